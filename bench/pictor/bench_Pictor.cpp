@@ -6,7 +6,7 @@
 #include "support/GiflibReference.h"
 #include "support/GiflibWriter.h"
 
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,21 +5,21 @@
 // The first byte chooses the declared character set and the branch whose
 // reading rules apply; the rest is the body.
 
-#include "AnswerCheck.h"
-#include "AnswerDocument.h"
-#include "AnswerReaders.h"
-#include "ForexErrors.h"
-#include "PageText.h"
-#include "SharedInstances.h"
-#include "TAccount.h"
-#include "TBargaining.h"
-#include "TBargainingHistory.h"
-#include "TBeiJingBranchController.h"
-#include "TCurrencyList.h"
-#include "TInCom.h"
-#include "TSettings.h"
-#include "TShangHaiBranchController.h"
-#include "TUser.h"
+#include "bank/core/AnswerCheck.h"
+#include "bank/core/AnswerDocument.h"
+#include "bank/core/AnswerReaders.h"
+#include "model/ForexErrors.h"
+#include "bank/core/PageText.h"
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "bank/branches/TBeiJingBranchController.h"
+#include "model/TCurrencyList.h"
+#include "model/TInCom.h"
+#include "model/TSettings.h"
+#include "bank/branches/TShangHaiBranchController.h"
+#include "model/TUser.h"
 
 #include <QCoreApplication>
 #include <QStringList>

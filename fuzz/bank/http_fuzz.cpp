@@ -2,11 +2,11 @@
 // pieces, then the page text is made from whatever the parser produced
 // (with its content decoding). Nothing may crash or hang.
 
-#include "BankBrowser.h"
-#include "BankCookieJar.h"
-#include "BankNetwork.h"
-#include "BankHttpRequest.h"
-#include "SharedInstances.h"
+#include "bank/core/BankBrowser.h"
+#include "bank/core/BankCookieJar.h"
+#include "bank/core/BankNetwork.h"
+#include "bank/core/BankHttpRequest.h"
+#include "model/SharedInstances.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Fuzz target for the GIF decoder: opens the input as an exact-size source,
 // walks every frame twice with a rewind in between, draws each frame with
 // MaskBlt, and checks the record's invariants after every step.
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 #include <cstdint>
 #include <cstdio>

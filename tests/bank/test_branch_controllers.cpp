@@ -3,14 +3,14 @@
 // address, and the account choice's keep-or-replace rule.
 
 #include "BankTestSupport.h"
-#include "BranchDirectory.h"
-#include "ForexErrors.h"
-#include "TBranchBankController.h"
-#include "TForexNews.h"
-#include "TMarket.h"
-#include "TMarketList.h"
-#include "TSettings.h"
-#include "platform/Formats.h"
+#include "bank/branches/BranchDirectory.h"
+#include "model/ForexErrors.h"
+#include "model/TBranchBankController.h"
+#include "model/TForexNews.h"
+#include "model/TMarket.h"
+#include "model/TMarketList.h"
+#include "model/TSettings.h"
+#include "platform/core/Formats.h"
 
 #include <QDateTime>
 #include <typeinfo>

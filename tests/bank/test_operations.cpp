@@ -3,17 +3,17 @@
 // belief, requests refused before anything is sent.
 
 #include "BankTestSupport.h"
-#include "EAnswerError.h"
-#include "TAccount.h"
-#include "TBargaining.h"
-#include "TBargainingHistory.h"
-#include "TGetData.h"
-#include "TInCom.h"
-#include "TSettings.h"
-#include "TUser.h"
+#include "bank/core/EAnswerError.h"
+#include "model/TAccount.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "bank/core/TGetData.h"
+#include "model/TInCom.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
 #include "TestHttpServer.h"
-#include "platform/Formats.h"
-#include "platform/MessageBoxes.h"
+#include "platform/core/Formats.h"
+#include "platform/core/MessageBoxes.h"
 
 #include <cmath>
 #include <limits>

@@ -1,18 +1,18 @@
 // The exact address of every bank transaction, and the value formats and
 // encoding that go into them.
 
-#include "BankQuery.h"
+#include "bank/core/BankQuery.h"
 #include "BankTestSupport.h"
-#include "ForexErrors.h"
-#include "TAccount.h"
-#include "TBargaining.h"
-#include "TBargainingHistory.h"
-#include "TCurrencyList.h"
-#include "TInCom.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "TransactionUrls.h"
-#include "platform/Formats.h"
+#include "model/ForexErrors.h"
+#include "model/TAccount.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "model/TCurrencyList.h"
+#include "model/TInCom.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "bank/core/TransactionUrls.h"
+#include "platform/core/Formats.h"
 
 #include <QDate>
 #include <cmath>

@@ -2,23 +2,23 @@
 // the keep-alive navigations, the image fetch, the shared cookie jar,
 // certificate checks and the one-transaction guard.
 
-#include "AnswerCheck.h"
-#include "BankBrowser.h"
-#include "BankCookieJar.h"
-#include "BankHttpRequest.h"
-#include "BankNetwork.h"
+#include "bank/core/AnswerCheck.h"
+#include "bank/core/BankBrowser.h"
+#include "bank/core/BankCookieJar.h"
+#include "bank/core/BankHttpRequest.h"
+#include "bank/core/BankNetwork.h"
 #include "BankTestSupport.h"
-#include "ForexErrors.h"
-#include "ImageFetcher.h"
-#include "PageText.h"
-#include "TAccount.h"
-#include "TGetData.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "TWebDownloader.h"
+#include "model/ForexErrors.h"
+#include "bank/core/ImageFetcher.h"
+#include "bank/core/PageText.h"
+#include "model/TAccount.h"
+#include "bank/core/TGetData.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "bank/core/TWebDownloader.h"
 #include "TestHttpServer.h"
-#include "TransactionGuard.h"
-#include "platform/GbkText.h"
+#include "bank/core/TransactionGuard.h"
+#include "platform/core/GbkText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,20 +4,20 @@
 #include "QtPrinters.h"
 #include "SandboxProcess.h"
 
-#include "SharedInstances.h"
-#include "Startup.h"
-#include "TAccount.h"
-#include "TBranchBankController.h"
-#include "TChooseAcctFm.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "bank/TGetData.h"
+#include "model/SharedInstances.h"
+#include "shell/core/Startup.h"
+#include "model/TAccount.h"
+#include "model/TBranchBankController.h"
+#include "shell/windows/TChooseAcctFm.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "bank/core/TGetData.h"
 #include "bank/login/LoginNumbers.h"
 #include "bank/login/TLoginFm.h"
 #include "bank/login/TLoginPage.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProfileFile.h"
-#include "platform/ProgramDir.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/ProfileFile.h"
+#include "platform/core/ProgramDir.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,7 +110,7 @@ protected:
 
 } // namespace
 
-#include "TCurrencyList.h"
+#include "model/TCurrencyList.h"
 
 void LoginWindowTest::CurrencyList_build()
 {

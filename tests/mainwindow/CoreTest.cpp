@@ -2,21 +2,21 @@
 // idle exit, account totals, the grids' models, the notification router,
 // the account refresh.
 
-#include "AccountRefresh.h"
-#include "AccountTexts.h"
-#include "AccountTotals.h"
-#include "CustomQuoteModel.h"
-#include "MainTimings.h"
-#include "MainWindowLogic.h"
-#include "ModelOps.h"
-#include "NotificationRouter.h"
-#include "OtherAccountModel.h"
-#include "QuoteLayouts.h"
-#include "SessionKeeper.h"
-#include "StatementModel.h"
-#include "SubAccountModel.h"
+#include "shell/core/AccountRefresh.h"
+#include "shell/core/AccountTexts.h"
+#include "shell/core/AccountTotals.h"
+#include "shell/core/CustomQuoteModel.h"
+#include "shell/core/MainTimings.h"
+#include "shell/core/MainWindowLogic.h"
+#include "model/ModelOps.h"
+#include "shell/core/NotificationRouter.h"
+#include "shell/core/OtherAccountModel.h"
+#include "shell/core/QuoteLayouts.h"
+#include "shell/core/SessionKeeper.h"
+#include "shell/core/StatementModel.h"
+#include "shell/core/SubAccountModel.h"
 #include "TestWorld.h"
-#include "controls/GridRoles.h"
+#include "controls/core/GridRoles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

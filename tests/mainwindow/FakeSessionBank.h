@@ -3,13 +3,13 @@
 // sub-accounts and statement lines, fails on request, and can behave like
 // the real transport by moving LastRequestTick.
 
-#include "ForexErrors.h"
-#include "SessionBank.h"
-#include "TAccount.h"
-#include "TCurrencyList.h"
-#include "TInCom.h"
-#include "TSettings.h"
-#include "SharedInstances.h"
+#include "model/ForexErrors.h"
+#include "shell/core/SessionBank.h"
+#include "model/TAccount.h"
+#include "model/TCurrencyList.h"
+#include "model/TInCom.h"
+#include "model/TSettings.h"
+#include "model/SharedInstances.h"
 
 #include <QStringList>
 #include <functional>

@@ -5,14 +5,14 @@
 
 #include "FakeSessionBank.h"
 #include "QtPrinters.h"
-#include "SharedInstances.h"
-#include "TAccount.h"
-#include "TCurrencyList.h"
-#include "TMarketList.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramDir.h"
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "model/TCurrencyList.h"
+#include "model/TMarketList.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/ProgramDir.h"
 
 #include <QDir>
 #include <QFile>

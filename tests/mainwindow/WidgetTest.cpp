@@ -4,19 +4,19 @@
 // the exit confirmation and what is saved, the options dialog, the
 // statement window, the other accounts.
 
-#include "MainTimings.h"
-#include "OtherAccountModel.h"
-#include "SessionBank.h"
-#include "StatementModel.h"
-#include "SubAccountModel.h"
-#include "TAccountFm.h"
-#include "TAcctDetailfm.h"
-#include "TFrameAcct.h"
-#include "TMainPage.h"
-#include "TMainfm.h"
-#include "TNBSettingFm.h"
-#include "TOtherAcctlistFm.h"
-#include "TcheckcloseFm.h"
+#include "shell/core/MainTimings.h"
+#include "shell/core/OtherAccountModel.h"
+#include "shell/core/SessionBank.h"
+#include "shell/core/StatementModel.h"
+#include "shell/core/SubAccountModel.h"
+#include "shell/windows/TAccountFm.h"
+#include "shell/windows/TAcctDetailfm.h"
+#include "shell/windows/TFrameAcct.h"
+#include "shell/windows/TMainPage.h"
+#include "shell/windows/TMainfm.h"
+#include "shell/windows/TNBSettingFm.h"
+#include "shell/windows/TOtherAcctlistFm.h"
+#include "shell/windows/TcheckcloseFm.h"
 #include "TestWorld.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 /* The public header compiles as C11, and a C caller sees the same record. */
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 size_t pictorRecordSizeInC(void)
 {

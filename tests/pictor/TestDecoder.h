@@ -2,7 +2,7 @@
 // canvas and mask.
 #pragma once
 
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 extern "C" size_t pictorRecordSizeInC(void);
 extern "C" size_t pictorPrefixOffsetInC(void);

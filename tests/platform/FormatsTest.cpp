@@ -1,4 +1,4 @@
-#include "Formats.h"
+#include "platform/core/Formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "platform/core/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 

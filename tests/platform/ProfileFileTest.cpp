@@ -1,5 +1,5 @@
-#include "GbkText.h"
-#include "ProfileFile.h"
+#include "platform/core/GbkText.h"
+#include "platform/core/ProfileFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // Checked copies, the backup journal and recovery: restore touches exactly
 // what a run changed, also when the run was cut short.
 
-#include "BackupJournal.h"
-#include "SafeCopy.h"
-#include "UpgradeFolders.h"
-#include "UpgradeRecovery.h"
+#include "upgrade/core/BackupJournal.h"
+#include "upgrade/core/SafeCopy.h"
+#include "upgrade/core/UpgradeFolders.h"
+#include "upgrade/core/UpgradeRecovery.h"
 #include "UpgradeTestSupport.h"
 
 #include <QDateTime>

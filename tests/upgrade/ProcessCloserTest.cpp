@@ -1,8 +1,8 @@
 // Closing the client: only processes of the client's full executable path
 // are stopped, politely first and by force after the grace time.
 
-#include "ClientProcesses.h"
-#include "ProcessCloser.h"
+#include "upgrade/core/ClientProcesses.h"
+#include "upgrade/core/ProcessCloser.h"
 #include "UpgradeTestSupport.h"
 
 #include <QCoreApplication>

@@ -2,16 +2,16 @@
 // package list, macros and backup paths, the script parser, the data-error
 // checks of a plan, the round bar's geometry and the wait overrides.
 
-#include "CommandLine.h"
-#include "GbkText.h"
-#include "PackageList.h"
-#include "RoundProgressGeometry.h"
-#include "UpgradeArguments.h"
-#include "UpgradeFolders.h"
-#include "UpgradePlan.h"
-#include "UpgradeScript.h"
+#include "upgrade/core/CommandLine.h"
+#include "platform/core/GbkText.h"
+#include "upgrade/core/PackageList.h"
+#include "upgrade/core/RoundProgressGeometry.h"
+#include "upgrade/core/UpgradeArguments.h"
+#include "upgrade/core/UpgradeFolders.h"
+#include "upgrade/core/UpgradePlan.h"
+#include "upgrade/core/UpgradeScript.h"
 #include "UpgradeTestSupport.h"
-#include "UpgradeTimings.h"
+#include "upgrade/core/UpgradeTimings.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // packages before the failing one left it), the upgrade folder is empty
 // and nothing new exists outside the installation.
 
-#include "CommandLine.h"
+#include "upgrade/core/CommandLine.h"
 #include "UpgradeTestSupport.h"
-#include "UpgradeTexts.h"
+#include "upgrade/core/UpgradeTexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // step, the pause while the exit question is open, download failures and
 // the proxy.
 
-#include "MessageBoxes.h"
-#include "UpgradeRunner.h"
+#include "platform/core/MessageBoxes.h"
+#include "upgrade/core/UpgradeRunner.h"
 #include "UpgradeTestSupport.h"
-#include "UpgradeTexts.h"
+#include "upgrade/core/UpgradeTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>

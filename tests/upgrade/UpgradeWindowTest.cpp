@@ -1,9 +1,9 @@
 // The window over the step machine: the round bar's drawing and clamping,
 // and the step labels following the run.
 
-#include "TMainFm.h"
-#include "TRoundProgressBar.h"
-#include "UpgradeTexts.h"
+#include "upgrade/windows/TMainFm.h"
+#include "upgrade/windows/TRoundProgressBar.h"
+#include "upgrade/core/UpgradeTexts.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The unpacking of package archives: which entry names are refused, GBK
 // names, and that a refused or broken archive writes nothing.
 
-#include "GbkText.h"
+#include "platform/core/GbkText.h"
 #include "UpgradeTestSupport.h"
-#include "ZipExtractor.h"
+#include "upgrade/core/ZipExtractor.h"
 
 #include <QDir>
 #include <QFileInfo>

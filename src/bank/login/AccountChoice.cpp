@@ -1,14 +1,14 @@
 #include "AccountChoice.h"
 
-#include "ForexErrors.h"
-#include "SharedInstances.h"
-#include "TAccount.h"
-#include "TBargaining.h"
-#include "TBargainingHistory.h"
-#include "TBranchBankController.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "bank/BranchDirectory.h"
+#include "model/ForexErrors.h"
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "model/TBranchBankController.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "bank/branches/BranchDirectory.h"
 
 namespace AccountChoice {
 

@@ -1,9 +1,9 @@
 #include "LoginBank.h"
 
-#include "ForexErrors.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "bank/TGetData.h"
+#include "model/ForexErrors.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "bank/core/TGetData.h"
 
 namespace LoginBank {
 

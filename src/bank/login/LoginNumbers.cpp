@@ -1,8 +1,8 @@
 #include "LoginNumbers.h"
 
-#include "TSettings.h"
-#include "platform/GbkText.h"
-#include "platform/ProfileFile.h"
+#include "model/TSettings.h"
+#include "platform/core/GbkText.h"
+#include "platform/core/ProfileFile.h"
 
 namespace LoginNumbers {
 namespace {

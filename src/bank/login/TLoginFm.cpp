@@ -2,15 +2,15 @@
 
 #include "LoginBank.h"
 #include "LoginNumbers.h"
-#include "SharedInstances.h"
-#include "Startup.h"
+#include "model/SharedInstances.h"
+#include "shell/core/Startup.h"
 #include "TLoginPage.h"
-#include "TSettings.h"
-#include "TUser.h"
-#include "ForexErrors.h"
-#include "bank/BankNetwork.h"
-#include "bank/BankCookieJar.h"
-#include "platform/MessageBoxes.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "model/ForexErrors.h"
+#include "bank/core/BankNetwork.h"
+#include "bank/core/BankCookieJar.h"
+#include "platform/core/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

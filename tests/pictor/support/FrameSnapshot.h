@@ -2,7 +2,7 @@
 // palette, frame rectangle, control data and the frame call's result.
 #pragma once
 
-#include "pictor.h"
+#include "pictor/core/pictor.h"
 
 #include <array>
 #include <cstdint>
