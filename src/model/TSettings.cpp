@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "platform/core/Formats.h"
-
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
@@ -77,7 +75,6 @@ bool isDecimal(const QString &text, double *value)
 TSettings::TSettings()
 {
     UseCert = true;
-    ServerTime = Formats::now();
     SaveIni = true;
     SaveProfitData = false;
     SaveCerty = false;

@@ -7,9 +7,12 @@
 // Only the GUI thread writes it (background threads hand their results to
 // the GUI thread). The feed, update and bulletin threads read values the GUI
 // thread set before they started or that change only when a new account is
-// applied.
+// applied. The exception is the server clock `ServerTime`, which locks
+// itself: the server-time thread sets it the moment the answer arrives and
+// any thread may read it.
 
 #include "IntList.h"
+#include "TServerClock.h"
 
 #include <QString>
 #include <QStringList>
@@ -126,8 +129,9 @@ public:
     int ProxyPort = 0;
     QString ProxyUser;
     QString ProxyPassword; // typed by the user; never written anywhere
-    // The running server clock (days); written on the GUI thread only.
-    double ServerTime = 0;
+    // The Beijing clock: ServerTime.Now() in days, ServerTime.Set(days)
+    // from the server's answer.
+    TServerClock ServerTime;
     QString ExtraTransParams;
     // Extra certificate authority file for a bank with a private one
     // ([Server] CaFile, relative to the program folder); optional.

@@ -286,8 +286,10 @@ TEST_F(StartupTest, ServerTimeThreadSetsTheClockAndWritesTheFiles)
     ASSERT_NE(t, nullptr);
     QSignalSpy finished(t, &QThread::finished);
     ASSERT_TRUE(finished.wait(10000));
-    QCoreApplication::processEvents(); // the queued server time
-    EXPECT_DOUBLE_EQ(Settings->ServerTime, 39314.5);
+    // Set by the thread itself, no event loop needed; running since then.
+    const double clock = Settings->ServerTime.Now();
+    EXPECT_GE(clock, 39314.5);
+    EXPECT_LT(clock, 39314.5 + 10.0 / 86400.0);
     QFile rates(programFile(TKestrovaThread::kExchangeRateFile));
     ASSERT_TRUE(rates.open(QIODevice::ReadOnly));
     EXPECT_TRUE(rates.readAll().contains(Gbk::encode(QStringLiteral("美元"))));

@@ -6,7 +6,6 @@
 #include "platform/core/GbkText.h"
 #include "platform/core/ProgramDir.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QEventLoop>
@@ -28,9 +27,11 @@ TKestrovaThread *TKestrovaThread::Start(TSettings *settings)
     if (!settings || settings->CalculatorSvr.trimmed().isEmpty())
         return nullptr;
     auto *t = new TKestrovaThread(settings->CalculatorSvr.trimmed());
-    // Delivered on the GUI thread: the receiver lives there.
-    QObject::connect(t, &TKestrovaThread::serverTimeFetched, QCoreApplication::instance(),
-                     [settings](double days) { settings->ServerTime = days; });
+    // Set on the thread itself, the moment the answer is read: the clock
+    // locks itself, and a busy GUI thread must not delay the anchor. The
+    // shared instances outlive the thread (shut-down joins it first).
+    QObject::connect(t, &TKestrovaThread::serverTimeFetched, t,
+                     [settings](double days) { settings->ServerTime.Set(days); }, Qt::DirectConnection);
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     BackgroundThreads::add(t);
     t->start();

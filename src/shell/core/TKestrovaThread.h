@@ -1,7 +1,7 @@
 #pragma once
 // Reads the server time and the two finance-calculator data files from the
-// calculator data service, once after login. The server time is handed to
-// the GUI thread (Settings is written only there); the data files are
+// calculator data service, once after login. The server time sets the
+// settings' clock from this thread (the clock locks itself); the data files are
 // written atomically under the program folder, so a failed or cut-off
 // download never leaves half a file for the calculator pages.
 
@@ -30,8 +30,8 @@ public:
     explicit TKestrovaThread(QString baseUrl, QObject *parent = nullptr);
 
     // Creates and starts the thread, registered with the background threads
-    // so shut-down stops and joins it; the server time lands in
-    // Settings->ServerTime on the GUI thread. Returns nullptr when no
+    // so shut-down stops and joins it; the server time sets
+    // settings->ServerTime as soon as it is read. Returns nullptr when no
     // service is configured. The thread deletes itself when done.
     static TKestrovaThread *Start(TSettings *settings);
 

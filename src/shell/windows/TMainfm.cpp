@@ -963,7 +963,7 @@ void TMainfm::ApplyAccount()
     }
     SelectTransPage();
     // 8.
-    const double server = Settings ? Settings->ServerTime : Formats::now();
+    const double server = Settings ? Settings->ServerTime.Now() : Formats::now();
     const QDate today = Formats::dateOf(server);
     edtBeginDate->setDate(QDate(today.year(), today.month(), 1));
     edtEndDate->setDate(today);
@@ -1285,10 +1285,10 @@ void TMainfm::SetIdleExitStep(int step)
 
 void TMainfm::onClock()
 {
+    // The clock runs by itself; a tick only redraws it.
     if (!Settings)
         return;
-    Settings->ServerTime += 1.0 / 86400.0;
-    setWindowTitle(MainWindowLogic::ClockCaption(kProductTitle, Settings->ServerTime));
+    setWindowTitle(MainWindowLogic::ClockCaption(kProductTitle, Settings->ServerTime.Now()));
 }
 
 // --- close --------------------------------------------------------------------------------------
