@@ -11,6 +11,7 @@
 #include "shell/windows/TChooseAcctFm.h"
 #include "model/TSettings.h"
 #include "model/TUser.h"
+#include "bank/core/BankCookieJar.h"
 #include "bank/core/TGetData.h"
 #include "bank/login/LoginNumbers.h"
 #include "bank/login/TLoginFm.h"
@@ -26,10 +27,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkCookie>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +203,59 @@ TEST_F(LoginWindowTest, AWrongCodeKeepsThePictureAndTheWindow)
     ASSERT_TRUE(waitFor([&] { return !boxes.isEmpty(); }));
     EXPECT_EQ(CurrentUser, nullptr);
     EXPECT_TRUE(form->BtnOk->isEnabled());
+}
+
+// The page's store replaces its session cookie whenever the bank sends it
+// again and whenever the jar's copy is given back before the script runs.
+// The jar, which the picture fetch and the login transaction use, holds the
+// bank's current session cookie at every moment of that.
+TEST_F(LoginWindowTest, TheJarKeepsTheSessionWhileThePageReplacesItsCookie)
+{
+    BankCookieJar jar;
+    TLoginPage page(&jar);
+    const QUrl url = bank->loginUrl();
+    auto sessionsInJar = [&] {
+        QList<QByteArray> values;
+        for (const QNetworkCookie &c : jar.cookiesForUrl(url))
+            if (c.name() == "JSESSIONID")
+                values << c.value();
+        return values;
+    };
+    auto bankSession = [] { return bank->control("code").value(QStringLiteral("session")).toString().toLatin1(); };
+    ASSERT_TRUE(page.loadAndWait(url));
+    ASSERT_TRUE(waitFor([&] { return sessionsInJar() == QList<QByteArray>{bankSession()}; }));
+
+    // Connected after the page's own handlers, so it sees the jar as they
+    // left it.
+    const char *step = "";
+    int removals = 0;
+    QStringList gaps;
+    QObject::connect(page.page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieRemoved, &page,
+                     [&](const QNetworkCookie &c) {
+                         ++removals;
+                         if (c.name() == "JSESSIONID" && sessionsInJar().isEmpty())
+                             gaps << QLatin1String(step);
+                     });
+    struct Case {
+        const char *what;
+        std::function<bool()> act;
+    } cases[] = {
+        {"page loaded again", [&] { return page.loadAndWait(url); }},
+        {"script run", [&] {
+             const QString code = bank->lastVerificationCode();
+             return page.protectPassword(QStringLiteral("lina"), QStringLiteral("654321"), code).has_value();
+         }},
+        {"bank forgot the session", [&] { return bank->reset() && page.loadAndWait(url); }},
+    };
+    for (const auto &c : cases) {
+        step = c.what;
+        const int before = removals;
+        ASSERT_TRUE(c.act()) << c.what;
+        // The store did replace the cookie, so the case tests something.
+        EXPECT_TRUE(waitFor([&] { return removals > before; })) << c.what;
+        EXPECT_TRUE(waitFor([&] { return sessionsInJar() == QList<QByteArray>{bankSession()}; })) << c.what;
+    }
+    EXPECT_EQ(gaps, QStringList{});
 }
 
 TEST_F(LoginWindowTest, NoPictureAsksToRetryAndEndsWhenRefused)

@@ -44,14 +44,17 @@ TLoginPage::TLoginPage(QNetworkCookieJar *jar, QObject *parent) : QObject(parent
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     m_page->setAudioMuted(true);
 
-    QWebEngineCookieStore *store = m_profile->cookieStore();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &c) {
+    // Additions only. The engine reports replacing a cookie (the bank
+    // answering each page load with its session cookie, or the jar's copy
+    // given back before the script runs) as a removal and then an addition,
+    // delivered one by one; copying the removal would leave the jar without the
+    // session cookie in between, and a picture fetch or login transaction
+    // sent then reached the bank as a new session ("附加码错误" for the code
+    // on screen). The addition alone replaces the jar's cookie of the same
+    // name, domain and path.
+    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &c) {
         if (m_jar)
             m_jar->insertCookie(c);
-    });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &c) {
-        if (m_jar)
-            m_jar->deleteCookie(c);
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_lastLoadOk = ok;

@@ -6,7 +6,10 @@
 //
 // The page's cookies and the transport's cookie jar are one session: every
 // cookie the page sets is copied into the jar, and the jar's cookies are
-// given to the page before it loads and before its script runs.
+// given to the page before it loads and before its script runs. A cookie
+// the page's store drops stays in the jar: the store reports replacing a
+// cookie as a removal and then an addition, and the jar must never be
+// without the session cookie in between.
 
 #include <QObject>
 #include <QPointer>
