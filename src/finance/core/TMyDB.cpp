@@ -49,7 +49,7 @@ const char *const kSchema[] = {
     // latest movement; the replacement of a download deletes by
     // sub-account and range.
     "CREATE INDEX IF NOT EXISTS TBBargainingSummary ON TBBargaining"
-    " (AccountID, CurrType, Term, AccSign, BargainingDate, LineNo)",
+    " (AccountID, CurrType, Term, AccSign, BargainingDate, LineNo, Amount, Balance)",
     "CREATE INDEX IF NOT EXISTS TBBargainingOwner ON TBBargaining (UserID, AccountID)",
     "CREATE TABLE IF NOT EXISTS TBDiary ("
     " UserId TEXT NOT NULL REFERENCES TBUser (UserId) ON DELETE CASCADE,"
@@ -524,24 +524,26 @@ std::vector<TBSummaryRow> TMyDB::OpenSummary(const QString &accountId, const QDa
         QSqlError error;
         done = run(q,
                    QStringLiteral(
-                       "SELECT c.CurrType, i.SR, o.ZC, IFNULL(i.N, 0), IFNULL(o.N, 0), h.QM"
-                       " FROM (SELECT DISTINCT CurrType FROM TBBargaining WHERE AccountID = ?) c"
-                       " LEFT JOIN (SELECT CurrType, SUM(Amount) SR, COUNT(*) N FROM TBBargaining"
-                       "   WHERE AccountID = ? AND BargainingDate >= ? AND BargainingDate <= ? AND Amount > 0"
-                       "   GROUP BY CurrType) i ON i.CurrType = c.CurrType"
-                       " LEFT JOIN (SELECT CurrType, -SUM(Amount) ZC, COUNT(*) N FROM TBBargaining"
-                       "   WHERE AccountID = ? AND BargainingDate >= ? AND BargainingDate <= ? AND Amount < 0"
-                       "   GROUP BY CurrType) o ON o.CurrType = c.CurrType"
-                       // Each sub-account's latest balance on or before the
-                       // end, by date and then statement order, summed per
-                       // currency.
-                       " LEFT JOIN (SELECT CurrType, SUM(Balance) QM FROM ("
-                       "   SELECT CurrType, Balance, ROW_NUMBER() OVER (PARTITION BY CurrType, Term, AccSign"
-                       "     ORDER BY BargainingDate DESC, LineNo DESC, BargainingID DESC) AS Rank"
-                       "   FROM TBBargaining WHERE AccountID = ? AND BargainingDate <= ?)"
-                       "   WHERE Rank = 1 GROUP BY CurrType) h ON h.CurrType = c.CurrType"
-                       " ORDER BY c.CurrType"),
-                   {accountId, accountId, s, e, accountId, s, e, accountId, e}, &error);
+                       // One pass over the account's rows per sub-account
+                       // (the covering index holds every column needed):
+                       // the range's income and outgo, and the balance of
+                       // the sub-account's latest movement on or before the
+                       // end, by date and then statement order; then summed
+                       // per currency.
+                       "SELECT CurrType, SUM(SR), SUM(ZC), SUM(SRBS), SUM(ZCBS), SUM(QM) FROM ("
+                       " SELECT t.CurrType AS CurrType,"
+                       "  SUM(CASE WHEN t.BargainingDate >= ? AND t.BargainingDate <= ? AND t.Amount > 0"
+                       "   THEN t.Amount END) AS SR,"
+                       "  -SUM(CASE WHEN t.BargainingDate >= ? AND t.BargainingDate <= ? AND t.Amount < 0"
+                       "   THEN t.Amount END) AS ZC,"
+                       "  SUM(t.BargainingDate >= ? AND t.BargainingDate <= ? AND t.Amount > 0) AS SRBS,"
+                       "  SUM(t.BargainingDate >= ? AND t.BargainingDate <= ? AND t.Amount < 0) AS ZCBS,"
+                       "  (SELECT b.Balance FROM TBBargaining b WHERE b.AccountID = ? AND b.CurrType = t.CurrType"
+                       "   AND b.Term = t.Term AND b.AccSign = t.AccSign AND b.BargainingDate <= ?"
+                       "   ORDER BY b.BargainingDate DESC, b.LineNo DESC, b.BargainingID DESC LIMIT 1) AS QM"
+                       " FROM TBBargaining t WHERE t.AccountID = ? GROUP BY t.CurrType, t.Term, t.AccSign)"
+                       " GROUP BY CurrType ORDER BY CurrType"),
+                   {s, e, s, e, s, e, s, e, accountId, e, accountId}, &error);
         if (!done) {
             fail(QStringLiteral("无法读取本机数据"), describe(error));
         } else {
