@@ -229,3 +229,34 @@ TEST_F(TradingSandbox, JournalOfAForcedExitIsCheckedAtTheNextStart)
     EXPECT_EQ(found[1].result.verdict, ReconcileVerdict::Absent);
     EXPECT_TRUE(restarted.Pending().isEmpty());
 }
+
+TEST_F(TradingSandbox, OrderAndCancelWithoutAnAnswerAreFoundByReloading)
+{
+    auto flow = TradeFlow::Begin(QStringLiteral("委托挂单"));
+    TDelegate &o = flow->CopyOf(*Delegate);
+    o.TransPassword = QStringLiteral("888888");
+    o.SellCurrency = CurrencyList->FindByCode(QStringLiteral("14"));
+    o.BuyCurrency = CurrencyList->FindByCode(QStringLiteral("27"));
+    o.BillFlag = QStringLiteral("1");
+    o.TransDir = QStringLiteral("1");
+    o.SellAmount = 321;
+    o.QuotePrice = 152.5;
+    o.ShutRate = 0;
+    o.OrderType = QStringLiteral("338");
+    o.IsFixedTerm = false;
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("320200"), SandboxProcess::Fault::Drop));
+    EXPECT_THROW(TTransAction::DoTrans(o, false, true, env), EOutcomeUnknown);
+    ASSERT_EQ(journal.Pending().size(), 1);
+    // No number is known: found by pair, amount and time.
+    const ReconcileResult placed = Reconcile(journal.Pending()[0], *card, &journal);
+    ASSERT_EQ(placed.verdict, ReconcileVerdict::Found) << placed.error.toStdString();
+    EXPECT_FALSE(placed.contractNo.isEmpty());
+
+    TDelegateCancel &c = flow->CopyOf(*DelegateCancel);
+    c.TransPassword = QStringLiteral("888888");
+    c.ContractNo = placed.contractNo;
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("320400"), SandboxProcess::Fault::Drop));
+    EXPECT_THROW(TTransAction::DoTrans(c, false, true, env), EOutcomeUnknown);
+    ASSERT_EQ(journal.Pending().size(), 1);
+    EXPECT_EQ(Reconcile(journal.Pending()[0], *card, &journal).verdict, ReconcileVerdict::Found);
+}
