@@ -37,6 +37,7 @@ void TWebDownloader::Download(const QString &url)
     DocumentDone = false;
     m_pageText.clear();
     m_outcome = BankBrowser::Outcome::None;
+    m_requestLeft = false;
 
     BankHttpRequest request(BankNetwork::ToUrl(url));
     QEventLoop loop;
@@ -59,6 +60,7 @@ void TWebDownloader::Download(const QString &url)
     } else {
         m_outcome = BankBrowser::OutcomeOf(request);
     }
+    m_requestLeft = request.requestSent();
     m_pageText = BankBrowser::PageOfReply(request, m_outcome);
     DocumentDone = true;
     m_running = false;

@@ -29,6 +29,9 @@ public:
     QString GetPageText() const { return m_pageText; }
 
     BankBrowser::Outcome LastOutcome() const { return m_outcome; }
+    // True when the last Download's request reached the connection (see
+    // BankHttpRequest::requestSent): the bank may have received it.
+    bool RequestLeft() const { return m_requestLeft; }
     // True while Download waits.
     bool IsRunning() const { return m_running; }
 
@@ -40,6 +43,7 @@ private:
     QString m_pageText;
     BankBrowser::Outcome m_outcome = BankBrowser::Outcome::None;
     bool m_running = false;
+    bool m_requestLeft = false;
 };
 
 // The fetcher of the transaction in progress; null outside one.
