@@ -9,6 +9,8 @@
 #include "shell/core/SessionBank.h"
 #include "shell/core/StatementModel.h"
 #include "shell/core/SubAccountModel.h"
+#include "shell/windows/MainCommands.h"
+#include "shell/windows/MainTimers.h"
 #include "shell/windows/TAccountFm.h"
 #include "shell/windows/TAcctDetailfm.h"
 #include "shell/windows/TFrameAcct.h"
@@ -17,6 +19,7 @@
 #include "shell/windows/TNBSettingFm.h"
 #include "shell/windows/TOtherAcctlistFm.h"
 #include "shell/windows/TcheckcloseFm.h"
+#include "shell/windows/TradeArea.h"
 #include "TestWorld.h"
 
 #include <QApplication>
@@ -120,8 +123,8 @@ TEST_F(MainWindowTest, PagesAndShortcuts)
     // Without an overview page the account page is the first page.
     EXPECT_EQ(window->CurrentPage, page);
     EXPECT_EQ(window->PageNames(), (QStringList{"TAccountFm", "TDevolveFm"}));
-    EXPECT_FALSE(window->mnuColl->isEnabled()) << "the overview does not exist yet";
-    EXPECT_FALSE(window->mnuInfo->isEnabled());
+    EXPECT_FALSE(window->Commands->mnuColl->isEnabled()) << "the overview does not exist yet";
+    EXPECT_FALSE(window->Commands->mnuInfo->isEnabled());
 
     QTest::keyClick(window, Qt::Key_F7);
     EXPECT_EQ(window->CurrentPage, deals);
@@ -137,22 +140,22 @@ TEST_F(MainWindowTest, PagesAndShortcuts)
 
     // Trade commands: F3 the order page, F5 the cancel tab, Insert the area.
     QTest::keyClick(window, Qt::Key_F3);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 1);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 1);
     QTest::keyClick(window, Qt::Key_F5);
-    EXPECT_EQ(window->pgcDoTrans->currentWidget(), window->TabSheet4);
+    EXPECT_EQ(window->Trade->pgcDoTrans->currentWidget(), window->Trade->TabSheet4);
     QTest::keyClick(window, Qt::Key_F2);
-    EXPECT_EQ(window->pgcDoTrans->currentWidget(), window->TabSheet3);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(window->Trade->pgcDoTrans->currentWidget(), window->Trade->TabSheet3);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 0);
     QTest::keyClick(window, Qt::Key_Insert);
-    EXPECT_FALSE(window->pnlTransArea->isVisible());
+    EXPECT_FALSE(window->Trade->pnlTransArea->isVisible());
     Settings->UseCert = false;
     QTest::keyClick(window, Qt::Key_Insert);
     QTest::keyClick(window, Qt::Key_F3);
-    EXPECT_FALSE(window->pnlTransArea->isVisible()) << "without UseCert the trade commands do nothing";
+    EXPECT_FALSE(window->Trade->pnlTransArea->isVisible()) << "without UseCert the trade commands do nothing";
     Settings->UseCert = true;
     // No branch controller: appended orders are refused with the warning.
     QTest::keyClick(window, Qt::Key_F4);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 0);
     EXPECT_TRUE(boxes.contains(QStringLiteral("Ostrel 个人外汇买卖: 本分行无追加挂单操作！")) ||
                 boxes.filter(QStringLiteral("本分行无追加挂单操作！")).size() == 1);
 }
@@ -204,11 +207,11 @@ TEST_F(MainWindowTest, ABusySessionBlocksButtonsAndTimers)
     EXPECT_FALSE(page->Frame->BtnQuery->isEnabled());
     EXPECT_FALSE(page->BtnUpdate->isEnabled());
     const int fetches = bank.calls.count(QStringLiteral("LoadSubAccounts"));
-    const int ticks = window->Counts.acctTicks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.acctTicks >= ticks + 2; }, kWaitMs));
+    const int ticks = window->Timers->Counts.acctTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.acctTicks >= ticks + 2; }, kWaitMs));
     EXPECT_EQ(bank.calls.count(QStringLiteral("LoadSubAccounts")), fetches);
-    EXPECT_GE(window->Counts.skippedBusy, 2);
-    EXPECT_TRUE(window->TimerAcct->isActive());
+    EXPECT_GE(window->Timers->Counts.skippedBusy, 2);
+    EXPECT_TRUE(window->Timers->TimerAcct->isActive());
     bank.busy = false;
     SessionBusy::Notify(false);
     EXPECT_TRUE(page->Frame->BtnQuery->isEnabled());
@@ -224,9 +227,9 @@ TEST_F(MainWindowTest, AutomaticRefreshesAreNotActivity)
     showWindow();
     Settings->LastRequestTick = 5;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bank.calls.count(QStringLiteral("LoadSubAccounts")) >= 3; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.transTicks >= 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.transTicks >= 1; }, kWaitMs));
     EXPECT_EQ(Settings->LastRequestTick, 5u);
-    EXPECT_TRUE(window->TimerTrans->isActive());
+    EXPECT_TRUE(window->Timers->TimerTrans->isActive());
 }
 
 TEST_F(MainWindowTest, ATimerWhoseHandlerRaisesStillRestarts)
@@ -238,9 +241,9 @@ TEST_F(MainWindowTest, ATimerWhoseHandlerRaisesStillRestarts)
         throw std::runtime_error("news feed down");
     };
     showWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.newsTicks >= 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.newsTicks >= 3; }, kWaitMs));
     EXPECT_GE(raised, 3);
-    EXPECT_TRUE(window->TimerNews->isActive());
+    EXPECT_TRUE(window->Timers->TimerNews->isActive());
 }
 
 TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
@@ -250,9 +253,9 @@ TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
     fakeNow = 0xFFFFF000u;
     bank.touchesRequestTick = false;
     showWindow();
-    EXPECT_EQ(window->IdleExitStep, 0);
+    EXPECT_EQ(window->Timers->IdleExitStep, 0);
     fakeNow = 0xFFFFF000u + 360001u; // wrapped past zero
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.keepAlives == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.keepAlives == 1; }, kWaitMs));
     EXPECT_EQ(bank.calls.last(), QStringLiteral("KeepAliveOrders"));
     EXPECT_EQ(terminations, 0);
     fakeNow = 0xFFFFF000u + 600001u;
@@ -260,7 +263,7 @@ TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
     EXPECT_EQ(confirmations, 0) << "the idle exit asks nothing";
     EXPECT_EQ(deleted, QStringList{"U1001"}) << "data the customer did not keep is deleted";
     EXPECT_FALSE(QFileInfo::exists(userIni())) << "nothing else of the close runs";
-    EXPECT_FALSE(window->PostTimer->isActive());
+    EXPECT_FALSE(window->Timers->PostTimer->isActive());
     // The window closes without asking.
     EXPECT_TRUE(window->close());
     EXPECT_EQ(confirmations, 0);
@@ -271,10 +274,10 @@ TEST_F(MainWindowTest, NeverMeansNever)
     Settings->ExitSysIdleTime = 0;
     Settings->LastRequestTick = 0;
     showWindow();
-    EXPECT_EQ(window->IdleExitStep, -1);
+    EXPECT_EQ(window->Timers->IdleExitStep, -1);
     fakeNow = 0x7FFFFFFFu;
-    const int ticks = window->Counts.postTicks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.postTicks >= ticks + 3; }, kWaitMs));
+    const int ticks = window->Timers->Counts.postTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.postTicks >= ticks + 3; }, kWaitMs));
     EXPECT_EQ(terminations, 0);
 }
 
@@ -321,15 +324,15 @@ TEST_F(MainWindowTest, OptionsDialog)
     hooks.setSessionTransPassword = [this](const QString &p) { window->SetSessionTransPassword(p); };
     TNBSettingFm dlg(hooks, window);
     EXPECT_EQ(dlg.cbExitOnIdle->currentText(), QStringLiteral("30分钟后"));
-    EXPECT_EQ(window->IdleExitStep, 0) << "the limit stays as it was until the dialog is confirmed";
+    EXPECT_EQ(window->Timers->IdleExitStep, 0) << "the limit stays as it was until the dialog is confirmed";
     EXPECT_FALSE(dlg.edPwd->isVisible());
     dlg.cbExitOnIdle->setCurrentIndex(0);
     dlg.ckbSaveData->setChecked(true);
     dlg.BtnOk->click();
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
-    EXPECT_EQ(window->IdleExitStep, -1);
+    EXPECT_EQ(window->Timers->IdleExitStep, -1);
     EXPECT_EQ(Settings->ExitSysIdleTime, 0);
-    EXPECT_TRUE(window->PostTimer->isActive());
+    EXPECT_TRUE(window->Timers->PostTimer->isActive());
     EXPECT_TRUE(CurrentUser->TransPassword.isEmpty());
     EXPECT_TRUE(window->SessionTransPassword().isEmpty());
     EXPECT_TRUE(Settings->SaveProfitData);
