@@ -7,6 +7,7 @@
 #include "bank/core/BankCookieJar.h"
 #include "bank/core/BankHttpRequest.h"
 #include "bank/core/BankNetwork.h"
+#include "bank/core/DiagnosticLog.h"
 #include "BankTestSupport.h"
 #include "model/ForexErrors.h"
 #include "bank/core/ImageFetcher.h"
@@ -22,8 +23,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -252,6 +256,45 @@ TEST_F(TransportTest, ImageFetch)
     EXPECT_THROW(ImageFetcher::FetchToFile(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), file),
                  EConnectError);
     EXPECT_EQ(readFile(file), picture); // a failed fetch leaves the last picture
+}
+
+TEST_F(TransportTest, WorkFolderFilesAreForTheUserOnly)
+{
+    // The picture and the log (whole bank answers) are readable by this user
+    // only, and a link planted in their place never makes the client write
+    // to the file it points at.
+    auto modeOf = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    TestHttpServer server([](const TestRequest &) { return reply(200, "image/gif", "GIF89a"); });
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString picture = workDir() + QStringLiteral("tmp.jpg");
+    const QString log = DiagnosticLog::FilePath();
+    EXPECT_EQ(modeOf(workDir()), 0700u);
+    for (const QString &file : {picture, log})
+        ASSERT_TRUE(QFile::link(victim, file));
+
+    ImageFetcher::FetchToFile(server.base() + QStringLiteral("/pic"), picture);
+    DiagnosticLog::Write(QStringLiteral("<ROOT>answer</ROOT>"));
+    EXPECT_EQ(readFile(victim), QByteArray("theirs"));
+    EXPECT_EQ(modeOf(victim), 0644u);
+    EXPECT_FALSE(QFileInfo(picture).isSymLink()); // replaced by the picture
+    EXPECT_EQ(readFile(picture), QByteArray("GIF89a"));
+    EXPECT_EQ(modeOf(picture), 0600u);
+    EXPECT_TRUE(QFileInfo(log).isSymLink()); // the log refuses to write through it
+
+    QFile::remove(log);
+    DiagnosticLog::Write(QStringLiteral("<ROOT>answer</ROOT>"));
+    EXPECT_TRUE(diagnosticLog().endsWith(QStringLiteral("<ROOT>answer</ROOT>")));
+    EXPECT_EQ(modeOf(log), 0600u);
 }
 
 TEST_F(TransportTest, CertificatesAreVerified)

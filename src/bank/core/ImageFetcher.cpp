@@ -6,10 +6,10 @@
 #include "BankTiming.h"
 #include "BodyInflater.h"
 #include "model/ForexErrors.h"
+#include "platform/core/PrivateFiles.h"
 #include "TransactionGuard.h"
 
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -65,7 +65,6 @@ void ImageFetcher::FetchToFile(const QString &url, const QString &path)
         body = std::move(*inflated);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+    if (!PrivateFiles::replace(path, body))
         fail(QStringLiteral("cannot write the file"));
 }
