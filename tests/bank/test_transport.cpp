@@ -293,7 +293,9 @@ TEST_F(TransportTest, OneTransactionAtATime)
     });
     Settings->DataSvrIp = server.base() + QStringLiteral("/app/vodMain");
     std::vector<bool> busy;
-    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, [&](bool b) { busy.push_back(b); });
+    QObject listening; // the connection ends with the test
+    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, &listening,
+                     [&](bool b) { busy.push_back(b); });
 
     // A timer that fires while the balance query waits tries a second
     // transaction and a keep-alive: the first is refused, the second skipped.
