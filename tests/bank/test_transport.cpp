@@ -19,6 +19,7 @@
 #include "bank/core/TWebDownloader.h"
 #include "TestHttpServer.h"
 #include "bank/core/TransactionGuard.h"
+#include "platform/core/BlockingWait.h"
 #include "platform/core/GbkText.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -336,7 +338,9 @@ TEST_F(TransportTest, OneTransactionAtATime)
     });
     Settings->DataSvrIp = server.base() + QStringLiteral("/app/vodMain");
     std::vector<bool> busy;
-    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, [&](bool b) { busy.push_back(b); });
+    QObject listening; // the connection ends with the test
+    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, &listening,
+                     [&](bool b) { busy.push_back(b); });
 
     // A timer that fires while the balance query waits tries a second
     // transaction and a keep-alive: the first is refused, the second skipped.
@@ -367,6 +371,39 @@ TEST_F(TransportTest, OneTransactionAtATime)
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].param("TXCODE"), QByteArray("310700"));
     EXPECT_EQ(Settings->LastRequestTick, 7u);
+}
+
+TEST_F(TransportTest, InputWhileAFetchWaitsIsDiscardedAndTimersRun)
+{
+    TestHttpServer server([](const TestRequest &r) {
+        return reply(200, r.path() == "/pic" ? "image/gif" : "text/xml", "<ROOT><OK/></ROOT>").delayed(250);
+    });
+    const QString file = workDir() + QStringLiteral("tmp.jpg");
+    const struct {
+        const char *name;
+        std::function<void()> fetch;
+    } cases[] = {
+        {"page fetch", [&] { fetch(server.base() + QStringLiteral("/page")); }},
+        {"picture fetch", [&] { ImageFetcher::FetchToFile(server.base() + QStringLiteral("/pic"), file); }},
+    };
+    for (const auto &c : cases) {
+        InputRecorder window;
+        int ticks = 0, unblocked = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!BlockingWait::InputBlocked())
+                ++unblocked;
+            window.post();
+        });
+        clock.start(20);
+        c.fetch();
+        clock.stop();
+        pumpEvents(50);
+        EXPECT_GE(ticks, 4) << c.name;
+        EXPECT_EQ(unblocked, 0) << c.name;
+        EXPECT_EQ(window.received, 0) << c.name;
+    }
 }
 
 TEST_F(TransportTest, AnswerParser)

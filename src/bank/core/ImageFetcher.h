@@ -10,8 +10,10 @@
 //
 // The fetch gives up when BankTiming::FetchStallLimitMs passes without
 // progress (counted from the start and again from every chunk received).
-// A gzip- or zlib-compressed body is stored inflated. While it waits no
-// user input is handled and no bank transaction can start. GUI thread only.
+// A gzip- or zlib-compressed body is stored inflated. It waits in a
+// BlockingWait (the window keeps painting, user input is discarded) and
+// holds the transaction guard, so no bank transaction can start meanwhile.
+// GUI thread only.
 
 #include <QString>
 

@@ -20,10 +20,9 @@
 #include "TWebDownloader.h"
 #include "TransactionGuard.h"
 #include "TransactionUrls.h"
+#include "platform/core/BlockingWait.h"
 #include "platform/core/Formats.h"
 #include "platform/core/MessageBoxes.h"
-
-#include <QThread>
 
 namespace {
 
@@ -120,13 +119,12 @@ private:
     TWebDownloader m_downloader;
 };
 
-// The pacing of paged queries. It blocks the caller without handling
-// events, so nothing else can run between two pages.
+// The pacing of paged queries. The window keeps painting and its timers
+// keep running; user input is discarded and the session's guard stays
+// taken, so no other transaction starts between two pages.
 void pageWait()
 {
-    const int ms = BankTiming::PageWaitMs();
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
+    BlockingWait::sleep(BankTiming::PageWaitMs());
 }
 
 int checkedPageCount(int count)
