@@ -9,6 +9,7 @@
 
 class TSplashForm;
 class TMainfm;
+class TMyDB;
 class QWidget;
 
 class ClientStartupHost : public StartupHost
@@ -22,6 +23,10 @@ public:
     void destroySplash() override;
     void createMainWindow() override;
     void createPageWindows() override;
+    // The local database in the program folder; a damaged or unusable file
+    // is reported to the customer.
+    void createLocalDatabase() override;
+    void createCalendarAndProfitWindows() override;
     bool runLogin() override;
     void startServerTimeThread() override;
     int runMessageLoop() override;
@@ -32,5 +37,7 @@ public:
 
 private:
     std::unique_ptr<TSplashForm> m_splash;
+    // Outlives the windows that use it (they go first, in the destructor).
+    std::unique_ptr<TMyDB> m_localDb;
     QPointer<QWidget> m_mainWindow;
 };

@@ -1,11 +1,19 @@
 #include "DemoTour.h"
 
 #include "shell/windows/TChooseAcctFm.h"
+#include "finance/core/TMyDB.h"
+#include "finance/windows/TCalendarFm.h"
+#include "finance/windows/TProfitFm.h"
+#include "finance/windows/TkvCalendar.h"
+#include "model/SharedInstances.h"
+#include "model/TUser.h"
 #include "shell/windows/TMainfm.h"
 #include "bank/login/TLoginFm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,6 +109,8 @@ void DemoTour::tick()
                 return;
             }
             const QString page = m_pages.takeFirst();
+            if (showFinancePage(main, page, *next))
+                return;
             if (main->ShowPageByName(page))
                 QTimer::singleShot(SettleMs, main, [this, main, page, next] {
                     shoot(main, page);
@@ -112,4 +122,58 @@ void DemoTour::tick()
         QTimer::singleShot(SettleMs, main, [next] { (*next)(); });
         return;
     }
+}
+
+bool DemoTour::showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next)
+{
+    TMyDB *db = TMyDB::Current();
+    if (page == QLatin1String("TCalendarFm")) {
+        auto *calendar = qobject_cast<TCalendarFm *>(main->Page(TMainfm::PageId::Calendar));
+        if (!calendar || !main->ShowPage(TMainfm::PageId::Calendar))
+            return false;
+        // A note on the selected day, shown in its cell.
+        if (db && CurrentUser)
+            db->SaveDiary(CurrentUser->UserId, calendar->kvCalendar1->CalendarDate(),
+                          QStringLiteral("与客户经理约见：美元定期存款到期续存。"));
+        calendar->LoadNotes();
+        QTimer::singleShot(SettleMs, main, [this, main, next] {
+            shoot(main, QStringLiteral("TCalendarFm"));
+            next();
+        });
+        return true;
+    }
+    if (page == QLatin1String("TProfitFm")) {
+        auto *profit = qobject_cast<TProfitFm *>(main->Page(TMainfm::PageId::Profit));
+        if (!profit || !main->ShowPage(TMainfm::PageId::Profit))
+            return false;
+        // The first US dollar sub-account's statement of the last three
+        // months, downloaded into the local database.
+        profit->Tabs->setCurrentIndex(2);
+        const QDate end = profit->EdtEndDate->date();
+        profit->EdtBeginDate->setDate(end.addMonths(-3));
+        const int usd = profit->cbOrder->findText(QStringLiteral("美元 活期储蓄 汇"));
+        if (usd >= 0)
+            profit->cbOrder->setCurrentIndex(usd);
+        profit->DownloadSubAccountDetails();
+        QTimer::singleShot(SettleMs, main, [this, main, profit, end, next] {
+            shoot(main, QStringLiteral("TProfitFm-statement"));
+            // Profit and loss over the same months in US dollars, then the
+            // holdings pie.
+            profit->Tabs->setCurrentIndex(0);
+            profit->edtBegin->setDate(end.addMonths(-3));
+            profit->edtend->setDate(end);
+            profit->CbCurrType->setCurrentIndex(profit->CbCurrType->findData(QStringLiteral("14")));
+            profit->RefreshProfit();
+            QTimer::singleShot(SettleMs, main, [this, main, profit, next] {
+                shoot(main, QStringLiteral("TProfitFm"));
+                profit->Tabs->setCurrentIndex(1);
+                QTimer::singleShot(SettleMs, main, [this, main, next] {
+                    shoot(main, QStringLiteral("TProfitFm-holdings"));
+                    next();
+                });
+            });
+        });
+        return true;
+    }
+    return false;
 }

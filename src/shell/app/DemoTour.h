@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QNetworkAccessManager;
 class QWidget;
+class TMainfm;
 
 class DemoTour : public QObject
 {
@@ -31,6 +33,9 @@ private:
     void tick();
     void shoot(QWidget *w, const QString &name);
     void fillLogin(QWidget *loginForm);
+    // The calendar with a note, and the profit page after a statement
+    // download; false for other pages.
+    bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);
 
     QString m_folder;
     QTimer m_timer;
