@@ -7,6 +7,7 @@
 #include "shell/core/AccountTexts.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -26,17 +27,31 @@ constexpr double kGap = 50;     // below the title, around the heading lines
 constexpr double kLineWidth = 4;
 constexpr double kMarginMm = 12;
 
+// A face with Chinese glyphs: the usual Windows one where it exists, else
+// what the system offers. One family, not a list: the preview records the
+// font with every text it draws.
+QString reportFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *name : {"SimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Serif CJK SC"})
+            if (installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive))
+                return QString::fromUtf8(name);
+        return QFont().defaultFamily();
+    }();
+    return family;
+}
+
 QFont reportFont(int pixelSize, bool bold)
 {
-    QFont f;
-    // A face with Chinese glyphs: the usual Windows one where it exists,
-    // else what the system offers.
-    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"),
-                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+    QFont f(reportFamily());
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     f.setKerning(false);
+    // Numbers, dates and Chinese need no shaping: laying out and painting
+    // thousands of rows stays quick.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -126,16 +141,21 @@ QString ReportDocument::PageNumberText(int page, int count)
     return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(count);
 }
 
-double ReportDocument::measureRow(const QStringList &texts) const
+double ReportDocument::measureRow(const QFontMetricsF &fm, const QStringList &texts, float *advances) const
 {
-    const QFontMetricsF fm(m_bodyFont);
     double h = fm.height();
-    for (int c = 0; c < texts.size() && c + 1 < int(m_columnX.size()); ++c) {
+    for (int c = 0; c + 1 < int(m_columnX.size()); ++c) {
+        advances[c] = 0;
+        if (c >= texts.size() || texts[c].isEmpty())
+            continue;
         const QString &t = texts[c];
         const double width = m_columnX[size_t(c) + 1] - m_columnX[size_t(c)] - 2 * kPadH;
         double advance = 0;
-        if (t.isEmpty() || fitsOneLine(fm, t, width, &advance))
+        if (fitsOneLine(fm, t, width, &advance)) {
+            advances[c] = float(advance);
             continue;
+        }
+        advances[c] = -1; // wrapped
         h = std::max(h, wrappedHeight(fm, t, width));
     }
     return h + 2 * kPadV;
@@ -172,29 +192,30 @@ void ReportDocument::layout(const QSizeF &area)
     const double oneLine = QFontMetricsF(m_bodyFont).height() + 2 * kPadV;
     m_rowArea = std::max(oneLine, area.height() - m_titleHeight - m_infoHeight - m_headerHeight - m_footHeight);
 
+    const QFontMetricsF body(m_bodyFont);
+    const size_t columns = m_table.columns.size();
     m_heights.resize(m_table.rows.size());
+    m_advances.assign(m_table.rows.size() * columns, 0.0f);
     for (size_t r = 0; r < m_table.rows.size(); ++r)
         // A row taller than a page is cut to the page (it gets one of its
         // own); no other row is ever cut.
-        m_heights[r] = std::min(measureRow(m_table.rows[r]), m_rowArea);
+        m_heights[r] = std::min(measureRow(body, m_table.rows[r], m_advances.data() + r * columns), m_rowArea);
     m_pages = Paginate(m_heights, m_rowArea);
 }
 
-void ReportDocument::paintCell(QPainter &p, const QRectF &cell, const QString &text, Qt::Alignment align,
-                               bool header) const
+void ReportDocument::paintCell(QPainter &p, const QFontMetricsF &fm, const QRectF &cell, const QString &text,
+                               double advance, Qt::Alignment align, bool centreVertically) const
 {
     if (text.isEmpty())
         return;
-    const QFontMetricsF fm(header ? m_headerFont : m_bodyFont);
     const QRectF inner = cell.adjusted(kPadH, kPadV, -kPadH, -kPadV);
-    double advance = 0;
-    if (fitsOneLine(fm, text, inner.width(), &advance)) {
+    if (advance >= 0) {
         double x = inner.left();
         if (align & Qt::AlignRight)
             x = inner.right() - advance;
         else if (align & Qt::AlignHCenter)
             x = inner.left() + (inner.width() - advance) / 2;
-        const double y = header ? inner.top() + (inner.height() - fm.height()) / 2 : inner.top();
+        const double y = centreVertically ? inner.top() + (inner.height() - fm.height()) / 2 : inner.top();
         p.drawText(QPointF(x, y + fm.ascent()), text);
         return;
     }
@@ -230,20 +251,27 @@ void ReportDocument::paintPage(QPainter &p, int page) const
     if (columns > 0) {
         p.fillRect(QRectF(0, y, right, m_headerHeight), QColor(0xE1, 0xE1, 0xE1));
         p.setFont(m_headerFont);
+        const QFontMetricsF header(m_headerFont);
         for (int c = 0; c < columns; ++c) {
             const QRectF cell(m_columnX[size_t(c)], y, m_columnX[size_t(c) + 1] - m_columnX[size_t(c)], m_headerHeight);
-            paintCell(p, cell, m_table.columns[size_t(c)]->caption, Qt::AlignHCenter, true);
+            const QString &caption = m_table.columns[size_t(c)]->caption;
+            double advance = 0;
+            if (!fitsOneLine(header, caption, cell.width() - 2 * kPadH, &advance))
+                advance = -1;
+            paintCell(p, header, cell, caption, advance, Qt::AlignHCenter, true);
         }
         y += m_headerHeight;
 
         p.setFont(m_bodyFont);
+        const QFontMetricsF body(m_bodyFont);
         const PageSpan span = m_pages[size_t(page)];
         for (int r = span.first; r < span.end; ++r) {
             const double h = m_heights[size_t(r)];
             const QStringList &texts = m_table.rows[size_t(r)];
+            const float *advances = m_advances.data() + size_t(r) * size_t(columns);
             for (int c = 0; c < columns && c < texts.size(); ++c) {
                 const QRectF cell(m_columnX[size_t(c)], y, m_columnX[size_t(c) + 1] - m_columnX[size_t(c)], h);
-                paintCell(p, cell, texts[c], m_table.columns[size_t(c)]->align, false);
+                paintCell(p, body, cell, texts[c], advances[c], m_table.columns[size_t(c)]->align, false);
             }
             y += h;
             p.setPen(line);

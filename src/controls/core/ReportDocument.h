@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -90,8 +91,11 @@ public:
 
 private:
     struct Geometry;
-    double measureRow(const QStringList &texts) const;
-    void paintCell(QPainter &p, const QRectF &cell, const QString &text, Qt::Alignment align, bool header) const;
+    // A row's height; fills in each cell's one-line width (-1: wrapped).
+    double measureRow(const QFontMetricsF &fm, const QStringList &texts, float *advances) const;
+    // `advance` is the text's one-line width, or -1 for wrapped text.
+    void paintCell(QPainter &p, const QFontMetricsF &fm, const QRectF &cell, const QString &text, double advance,
+                   Qt::Alignment align, bool centreVertically) const;
 
     ReportTable m_table;
     ReportHeading m_heading;
@@ -99,6 +103,7 @@ private:
     QSizeF m_area;
     std::vector<double> m_columnX; // left edges, plus the right edge
     std::vector<double> m_heights;
+    std::vector<float> m_advances; // per row, per column
     std::vector<PageSpan> m_pages;
     double m_titleHeight = 0, m_infoHeight = 0, m_headerHeight = 0, m_footHeight = 0, m_rowArea = 0;
 };
