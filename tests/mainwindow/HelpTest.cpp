@@ -184,8 +184,13 @@ TEST_F(Help, F1InADialogShowsTheDialogsTopicWhileTheDialogRuns)
          "打印"},
         {"a dialog without a topic", [] { return new QDialog; }, "快速入门"},
     };
+    // The dialogs belong to the main window, whose own F1 does not answer
+    // for them.
+    TMainfm window;
+    window.show();
     for (const Case &c : cases) {
         std::unique_ptr<QDialog> dlg(c.make());
+        dlg->setParent(&window, dlg->windowFlags() | Qt::Dialog);
         QString seen;
         QTimer::singleShot(0, dlg.get(), [&] {
             pressF1(dlg.get());

@@ -211,10 +211,15 @@ bool TPrintFm::SavePdf(const QString &file)
 
 void PrintGrid(QAbstractItemView *grid, int type, const ReportContext &context)
 {
-    std::unique_ptr<Report::ReportDocument> report = Report::BuildReport(grid, type, context);
-    if (!report)
-        return;
-    TPrintFm window(std::move(report), grid ? grid->window() : nullptr);
-    window.setWindowState(Qt::WindowMaximized);
-    window.exec();
+    // Called from the grids' print buttons: nothing may escape to them.
+    try {
+        std::unique_ptr<Report::ReportDocument> report = Report::BuildReport(grid, type, context);
+        if (!report)
+            return;
+        TPrintFm window(std::move(report), grid ? grid->window() : nullptr);
+        window.setWindowState(Qt::WindowMaximized);
+        window.exec();
+    } catch (const std::exception &e) {
+        Msg::warning(QStringLiteral("报表无法打印：%1").arg(QString::fromLocal8Bit(e.what())), QStringLiteral("打印"));
+    }
 }
