@@ -209,12 +209,10 @@ TProfitFm::TProfitFm(QWidget *parent) : QWidget(parent), m_guard(new BankButtonG
     connect(btnRefreshAcct, &QPushButton::clicked, this, &TProfitFm::RefreshSubAccounts);
     connect(Tabs, &QTabWidget::currentChanged, this, &TProfitFm::tabChanged);
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
-        if (PrintHook::PrintGrid)
-            PrintHook::PrintGrid(dxTreeList1, 3);
+        PrintHook::PrintGrid(dxTreeList1, PrintHook::ProfitSummary, {{}, edtBegin->date(), edtend->date()});
     });
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] {
-        if (PrintHook::PrintGrid)
-            PrintHook::PrintGrid(dxTreeList, 5);
+        PrintHook::PrintGrid(dxTreeList, PrintHook::ProfitDetail, {{}, EdtBeginDate->date(), EdtEndDate->date()});
     });
 
     const QDate today = serverDate();

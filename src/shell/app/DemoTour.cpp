@@ -1,14 +1,20 @@
 #include "DemoTour.h"
 
+#include "shell/windows/TAcctDetailfm.h"
 #include "shell/windows/TChooseAcctFm.h"
 #include "finance/core/TMyDB.h"
 #include "finance/windows/TCalendarFm.h"
 #include "finance/windows/TProfitFm.h"
 #include "finance/windows/TkvCalendar.h"
-#include "model/SharedInstances.h"
 #include "model/TUser.h"
+#include "shell/windows/THelpFm.h"
 #include "shell/windows/TMainfm.h"
 #include "bank/login/TLoginFm.h"
+#include "controls/windows/GridReport.h"
+#include "controls/windows/TPrintFm.h"
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "model/TCurrency.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +27,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <cstdio>
 
 DemoTour::DemoTour(QString folder, QObject *parent)
@@ -104,6 +112,7 @@ void DemoTour::tick()
         auto next = std::make_shared<std::function<void()>>();
         *next = [this, main, next] {
             if (m_pages.isEmpty()) {
+                printAndHelp(main);
                 shoot(main, QStringLiteral("main-window"));
                 QCoreApplication::exit(0);
                 return;
@@ -176,4 +185,41 @@ bool DemoTour::showFinancePage(TMainfm *main, const QString &page, const std::fu
         return true;
     }
     return false;
+}
+
+void DemoTour::printAndHelp(TMainfm *main)
+{
+    // The statement of the first foreign-currency sub-account over the last
+    // three months, as its print button reports it: written as a PDF
+    // (run-demo turns its first page into a picture) and shown in the print
+    // window.
+    TAccount *sub = nullptr;
+    if (CurrentAccount)
+        for (const auto &s : CurrentAccount->SubAccounts)
+            if (!sub || (sub->Currency && sub->Currency->Code == QLatin1String("01")))
+                sub = s.get();
+    if (sub) {
+        TAcctDetailfm statement(*sub, main);
+        statement.edtBeginDate->setDate(statement.edtEndDate->date().addDays(-90));
+        statement.Query();
+        const ReportContext context{sub->AccountNo, statement.edtBeginDate->date(), statement.edtEndDate->date()};
+        const QString pdf = QDir(m_folder).filePath(
+            QStringLiteral("%1-statement-report.pdf").arg(++m_shot, 2, 10, QLatin1Char('0')));
+        if (auto report = Report::BuildReport(statement.Grid, 4, context); report && report->writePdf(pdf))
+            std::fprintf(stdout, "tour: %s\n", qPrintable(pdf));
+        TPrintFm window(Report::BuildReport(statement.Grid, 4, context), main);
+        window.resize(main->size());
+        window.show();
+        QCoreApplication::processEvents();
+        shoot(&window, QStringLiteral("print-window"));
+    }
+    // The help of the account page.
+    main->ShowPageByName(QStringLiteral("TAccountFm"));
+    main->ShowHelp(main->HelpTopic());
+    for (QObject *child : main->children())
+        if (auto *help = qobject_cast<THelpFm *>(child); help && help->isVisible()) {
+            QCoreApplication::processEvents();
+            shoot(help, QStringLiteral("help-window"));
+            help->close();
+        }
 }

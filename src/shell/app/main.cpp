@@ -6,6 +6,9 @@
 #include "bank/core/TGetData.h"
 #include "platform/windows/MessageBoxPresenter.h"
 #include "platform/core/ProgramDir.h"
+#include "controls/windows/TPrintFm.h"
+#include "shell/windows/PrintHook.h"
+#include "shell/windows/THelpFm.h"
 
 #include <QApplication>
 
@@ -17,6 +20,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(kProductTitle);
     initProgramDir(QApplication::arguments());
     MessageBoxPresenter::install();
+    // The print buttons of the grids open the print window; F1 in a dialog
+    // shows its help topic.
+    PrintHook::Printer = [](QAbstractItemView *grid, int type, const ReportContext &context) {
+        PrintGrid(grid, type, context);
+    };
+    HelpKeys::Install();
 
     // The shared instances outlive every window and are torn down (after the
     // background threads are joined) before the application object.
