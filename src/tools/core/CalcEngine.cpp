@@ -234,6 +234,17 @@ QString Plain(double value)
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
 
+QString Grouped(const QString &plain)
+{
+    QString s = plain;
+    const qsizetype start = s.startsWith(u'-') ? 1 : 0;
+    const qsizetype dot = s.indexOf(u'.');
+    const qsizetype intEnd = dot < 0 ? s.size() : dot;
+    for (qsizetype i = intEnd - 3; i > start; i -= 3)
+        s.insert(i, u',');
+    return s;
+}
+
 bool ParseField(const QString &text, double *value)
 {
     QString s = clean(text);

@@ -38,6 +38,8 @@ QString ToText(double value, int decimals);
 // The shortest text of `value` at 15 significant digits, without exponent
 // ("0.3", "12345.5", "1000000").
 QString Plain(double value);
+// `plain` ("-1234567.50") with thousands separators ("-1,234,567.50").
+QString Grouped(const QString &plain);
 // Reads a field's text: grouping commas and blanks dropped; false when it is
 // not a number. An empty text reads as 0.
 bool ParseField(const QString &text, double *value);
