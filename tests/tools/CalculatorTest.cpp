@@ -316,6 +316,7 @@ TEST(PopupPlacement, DropDownsOpenBelowOrAboveTheField)
         {QRect(300, 577, 120, 20), QPoint(420 - 212, 577 - 141)}, // would touch the bottom: above
         {QRect(300, 576, 120, 20), QPoint(420 - 212, 596)},       // just fits
         {QRect(0, 100, 80, 20), QPoint(0, 120)},                  // near the left edge: not off screen
+        {QRect(950, 100, 120, 20), QPoint(1024 - 212, 120)},      // a field cut off at the right
     };
     for (const Case &c : cases)
         EXPECT_EQ(PopupPlacement::DropDown(c.field, pop, work), c.at);

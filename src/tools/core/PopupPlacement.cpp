@@ -6,7 +6,8 @@ namespace PopupPlacement {
 
 QPoint DropDown(const QRect &field, const QSize &popup, const QRect &workArea)
 {
-    int left = std::max(field.right() + 1 - popup.width(), workArea.left());
+    int left = std::min(field.right() + 1 - popup.width(), workArea.right() + 1 - popup.width());
+    left = std::max(left, workArea.left());
     int top = field.bottom() + 1;
     if (top + popup.height() >= workArea.bottom() + 1)
         top = field.top() - popup.height();

@@ -10,7 +10,7 @@ namespace PopupPlacement {
 
 // Drop-downs: right edge at the field's right edge, top at the field's
 // bottom; above the field when it would reach the bottom of the work area;
-// never left of or above the work area.
+// never outside the work area at the sides or the top.
 QPoint DropDown(const QRect &field, const QSize &popup, const QRect &workArea);
 
 // The on-screen keyboard: left edge at the field's left, `gap` pixels below
