@@ -10,6 +10,10 @@
 #include "model/TSettings.h"
 #include "bank/login/TLoginFm.h"
 #include "shell/windows/TSplashForm.h"
+#include "tools/windows/TCalculateFm.h"
+#include "tools/windows/TClockFM.h"
+#include "tools/windows/TFormEG.h"
+#include "tools/windows/TFrmsoftkey.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -71,6 +75,10 @@ void ClientStartupHost::createMainWindow()
         TChooseAcctFm choice(false, parent);
         return choice.exec() == QDialog::Accepted;
     };
+    // The desktop tools: world clock, numeric calculator, calculator pages.
+    TMainfm::Ext().showWorldClock = [](QWidget *parent) { TClockFM::ShowWorldClock(parent); };
+    TMainfm::Ext().showNumericCalculator = [](QWidget *parent) { TCalculateFm::ShowNumericCalculator(parent); };
+    TMainfm::Ext().openCalculatorPage = [](QWidget *, const QString &page) { OpenCalculatorPage(page); };
 }
 
 void ClientStartupHost::createPageWindows()
@@ -105,6 +113,8 @@ void ClientStartupHost::destroySplash()
 bool ClientStartupHost::runLogin()
 {
     TLoginFm::CloseSplash = [this] { hideSplash(); };
+    // The on-screen keyboard for the password (also for a later re-login).
+    TLoginFm::AttachKeyboard = [](QLineEdit *password) { TFrmsoftkey::AttachToField(password); };
     ClientLoginFlow flow;
     const bool ok = RunLogin(flow, true);
     TLoginFm::CloseSplash = nullptr;

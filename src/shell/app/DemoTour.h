@@ -1,7 +1,9 @@
 #pragma once
-// The scripted demo tour: logs in with the demo customer, chooses the first
-// account, shows every page of the main window and writes a picture of each
-// window to a folder, then ends the program. Started by "--tour DIR"; the
+// The scripted demo tour: logs in with the demo customer (showing the
+// on-screen keyboard over the login window first), chooses the first
+// account, shows every page of the main window, the world clock, a
+// calculator page and an open currency drop-down, and writes a picture of
+// each window to a folder, then ends the program. Started by "--tour DIR"; the
 // credentials come from OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD and the
 // verification code from the sandbox bank's control address
 // OSTREL_TOUR_CODE_URL (the demo's bank tells it).
@@ -10,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QNetworkAccessManager;
+class QRect;
 class QWidget;
 
 class DemoTour : public QObject
@@ -31,11 +35,17 @@ private:
     void tick();
     void shoot(QWidget *w, const QString &name);
     void fillLogin(QWidget *loginForm);
+    // A picture of a screen area (windows of their own side by side).
+    void shootArea(const QRect &area, QWidget *fallback, const QString &name);
+    // The world clock, a calculator page and an open currency drop-down,
+    // one after the other; then `done`.
+    void toolsTour(QWidget *main, std::function<void()> done);
 
     QString m_folder;
     QTimer m_timer;
     QNetworkAccessManager *m_net;
     int m_shot = 0;
     bool m_loginShot = false, m_loginSent = false, m_choiceDone = false, m_mainStarted = false;
+    bool m_keyboardShown = false;
     QStringList m_pages;
 };

@@ -7,11 +7,11 @@
 
 #include "tools/core/SoftKeys.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
