@@ -211,6 +211,28 @@ TEST(DropDownList, NoneEntryReadsItsTextInBlueAndChoosesKeyZero)
     EXPECT_EQ(page.box->text(), QStringLiteral("全部"));
 }
 
+TEST(DropDownList, AddNewButtonAsksForTheNewEntry)
+{
+    Page page;
+    int asked = 0;
+    page.box->OnAddNew = [&](int *key, bool *accept) {
+        ++asked;
+        page.box->AddItem(QStringLiteral("新西兰元 NEW ZEALAND DOLLAR,87"), 87);
+        *key = 87;
+        *accept = true;
+    };
+    QSignalSpy closeUp(page.box, &TMHDropDownList::closeUp);
+    page.whileOpen([](TDropFM *drop) {
+        EXPECT_TRUE(drop->BtnAddNew->isVisible());
+        QTest::mouseClick(drop->BtnAddNew, Qt::LeftButton);
+    });
+    page.box->DropDown();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page.box->Key(), 87);
+    EXPECT_EQ(page.box->text(), QStringLiteral("新西兰元 NEW ZEALAND DOLLAR | 87"));
+    EXPECT_EQ(closeUp.count(), 1);
+}
+
 TEST(DropDownList, LongAndEmptyListsAndTheScreensBottom)
 {
     Page page;

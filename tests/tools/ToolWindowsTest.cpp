@@ -302,6 +302,25 @@ TEST(AmountField, ErrorReopensOnZeroAndCancelKeepsTheCustomersAmount)
     EXPECT_EQ(page.amount->text(), QStringLiteral("64.00"));
 }
 
+TEST(AmountField, FirstClickSelectsAllAndLeavingRegroups)
+{
+    AmountPage page;
+    QApplication::setActiveWindow(&page.window);
+    page.amount->SetValue(1234.5);
+    EXPECT_EQ(page.amount->text(), QStringLiteral("1,234.50"));
+    page.other->setFocus();
+    page.amount->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(page.amount, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(page.amount->selectedText(), QStringLiteral("1,234.50"));
+    QTest::mouseClick(page.amount, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(page.amount->selectedText().isEmpty());
+    // Typed digits get their separators and decimals when the field is left.
+    page.amount->setText(QStringLiteral("1234567.895"));
+    page.other->setFocus();
+    EXPECT_EQ(page.amount->text(), QStringLiteral("1,234,567.90"));
+    EXPECT_DOUBLE_EQ(page.amount->Value(), 1234567.9);
+}
+
 TEST(AmountField, ClickOutsideClosesWithoutChange)
 {
     AmountPage page;
