@@ -233,6 +233,15 @@ TEST(DropDownList, AddNewButtonAsksForTheNewEntry)
     EXPECT_EQ(closeUp.count(), 1);
 }
 
+TEST(DropDownList, WindowClosedWhileTheListIsOpen)
+{
+    auto *page = new Page;
+    TMHDropDownList *box = page->box;
+    QTimer::singleShot(0, [page] { delete page; });
+    box->DropDown(); // returns without touching the gone box
+    SUCCEED();
+}
+
 TEST(DropDownList, LongAndEmptyListsAndTheScreensBottom)
 {
     Page page;

@@ -321,6 +321,15 @@ TEST(AmountField, FirstClickSelectsAllAndLeavingRegroups)
     EXPECT_DOUBLE_EQ(page.amount->Value(), 1234567.9);
 }
 
+TEST(AmountField, WindowClosedWhileTheCalculatorIsOpen)
+{
+    auto *page = new AmountPage;
+    page->amount->setText(QStringLiteral("5.00"));
+    QTimer::singleShot(0, [page] { delete page; });
+    page->amount->DropDown(); // returns without touching the gone field
+    EXPECT_EQ(TCalcuFm::Current(), nullptr);
+}
+
 TEST(AmountField, ClickOutsideClosesWithoutChange)
 {
     AmountPage page;

@@ -130,7 +130,11 @@ void TMHDropDownList::DropDown(QChar typed)
     const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen();
     const QRect field(mapToGlobal(QPoint(0, 0)), size());
     const QPoint at = PopupPlacement::DropDown(field, drop->size(), screen ? screen->availableGeometry() : field);
+    QPointer<TMHDropDownList> self(this);
     const TDropFM::Result result = drop->Exec(at);
+    // The box (and with it the search window) may have gone meanwhile.
+    if (!self || !m_drop)
+        return;
     const int chosen = drop->ChosenKey;
     const bool typedMark = drop->TypedTextMark;
     const bool addNew = drop->AddNewMark;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
@@ -87,7 +88,12 @@ void TMHCalcuEdit::DropDown()
         const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen();
         const QPoint at = PopupPlacement::DropDown(field, pop->size(), screen ? screen->availableGeometry() : field);
         pop->Failed = false;
+        QPointer<TMHCalcuEdit> self(this);
+        QPointer<TCalcuFm> alive(pop);
         const TCalcuFm::Result result = pop->Exec(at);
+        // The field (and with it the pop-up) may have gone meanwhile.
+        if (!self || !alive)
+            return;
         const bool failed = pop->Failed;
         const double value = pop->ResultValue;
         delete pop;
