@@ -2,6 +2,7 @@
 // and the demo. Usage: ostrel-sandbox [--port N] --scenario FILE
 // The first line of output is the base address, e.g. http://127.0.0.1:41234
 
+#include "CalculatorDesk.h"
 #include "Router.h"
 #include "SandboxBank.h"
 #include "SandboxServer.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
     }
     Router router;
     bank.registerRoutes(router);
+    CalculatorDesk calculator(bank);
+    calculator.registerRoutes(router);
     // Later services (quote, chart and news feeds, bulletins, calculator
     // data, upgrade) register their routes here the same way.
 
@@ -66,6 +69,7 @@ int main(int argc, char **argv)
     std::printf("DataSvrIp=%s%s\n", qPrintable(base), qPrintable(settings.transactionPath));
     std::printf("LoginUrl=%s%s\n", qPrintable(base), qPrintable(settings.loginPath));
     std::printf("Control=%s%s\n", qPrintable(base), qPrintable(SandboxBank::kControlPrefix));
+    std::printf("CalculatorSvr=%s\n", qPrintable(base));
     std::fflush(stdout);
 
     server.run();

@@ -159,6 +159,9 @@ TLoginFm::TLoginFm(bool atStartup, QWidget *parent) : QDialog(parent), AtStartup
     edpass->clear();
     EdtVerCode->clear();
 
+    if (AttachKeyboard)
+        AttachKeyboard(edpass);
+
     Web = new TLoginPage(BankNetwork::CookieJar(), this);
     connect(Web, &TLoginPage::loadFinished, this, &TLoginFm::documentComplete);
 }

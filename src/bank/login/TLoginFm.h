@@ -27,6 +27,9 @@ public:
     // Called when the page first reports a finished document (closes the
     // start-up splash).
     static inline std::function<void()> CloseSplash;
+    // Given the password field when the window is built; the client hangs
+    // its on-screen keyboard on it.
+    static inline std::function<void(QLineEdit *passwordField)> AttachKeyboard;
 
     bool AtStartup = false;
     bool AwaitingPicture = false;

@@ -14,6 +14,10 @@
 #include "finance/windows/TCalendarFm.h"
 #include "finance/windows/TProfitFm.h"
 #include "platform/core/MessageBoxes.h"
+#include "tools/windows/TCalculateFm.h"
+#include "tools/windows/TClockFM.h"
+#include "tools/windows/TFormEG.h"
+#include "tools/windows/TFrmsoftkey.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -77,6 +81,10 @@ void ClientStartupHost::createMainWindow()
         TChooseAcctFm choice(false, parent);
         return choice.exec() == QDialog::Accepted;
     };
+    // The desktop tools: world clock, numeric calculator, calculator pages.
+    TMainfm::Ext().showWorldClock = [](QWidget *parent) { TClockFM::ShowWorldClock(parent); };
+    TMainfm::Ext().showNumericCalculator = [](QWidget *parent) { TCalculateFm::ShowNumericCalculator(parent); };
+    TMainfm::Ext().openCalculatorPage = [](QWidget *, const QString &page) { OpenCalculatorPage(page); };
 }
 
 void ClientStartupHost::createLocalDatabase()
@@ -134,6 +142,8 @@ void ClientStartupHost::destroySplash()
 bool ClientStartupHost::runLogin()
 {
     TLoginFm::CloseSplash = [this] { hideSplash(); };
+    // The on-screen keyboard for the password (also for a later re-login).
+    TLoginFm::AttachKeyboard = [](QLineEdit *password) { TFrmsoftkey::AttachToField(password); };
     ClientLoginFlow flow;
     const bool ok = RunLogin(flow, true);
     TLoginFm::CloseSplash = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
-// The scripted demo tour: logs in with the demo customer, chooses the first
-// account, shows every page of the main window and writes a picture of each
-// window to a folder, then the first sub-account's statement report as a
-// PDF, the print window and the help window, and ends the program. Started by "--tour DIR"; the
+// The scripted demo tour: logs in with the demo customer (showing the
+// on-screen keyboard over the login window first), chooses the first
+// account, shows every page of the main window, the world clock, a
+// calculator page and an open currency drop-down, and writes a picture of
+// each window to a folder, then the first sub-account's statement report as
+// a PDF, the print window and the help window, and ends the program. Started by "--tour DIR"; the
 // credentials come from OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD and the
 // verification code from the sandbox bank's control address
 // OSTREL_TOUR_CODE_URL (the demo's bank tells it).
@@ -14,6 +16,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QRect;
 class QWidget;
 class TMainfm;
 
@@ -39,11 +42,17 @@ private:
     bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);
     // The statement report (a PDF and the print window) and the help window.
     void printAndHelp(TMainfm *main);
+    // A picture of a screen area (windows of their own side by side).
+    void shootArea(const QRect &area, QWidget *fallback, const QString &name);
+    // The world clock, a calculator page and an open currency drop-down,
+    // one after the other; then `done`.
+    void toolsTour(QWidget *main, std::function<void()> done);
 
     QString m_folder;
     QTimer m_timer;
     QNetworkAccessManager *m_net;
     int m_shot = 0;
     bool m_loginShot = false, m_loginSent = false, m_choiceDone = false, m_mainStarted = false;
+    bool m_keyboardShown = false;
     QStringList m_pages;
 };
