@@ -5,6 +5,7 @@
 #include "Router.h"
 #include "SandboxBank.h"
 #include "SandboxServer.h"
+#include "UpgradeService.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] --scenario FILE\n");
+    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] --scenario FILE [--upgrade-dir DIR]\n");
 }
 
 } // namespace
@@ -27,12 +28,15 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     int port = 0;
     QString scenario;
+    QString upgradeDir;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = QString::fromLocal8Bit(argv[++i]).toInt();
         } else if (std::strcmp(argv[i], "--scenario") == 0 && hasValue) {
             scenario = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--upgrade-dir") == 0 && hasValue) {
+            upgradeDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             usage();
             return 2;
@@ -49,10 +53,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ostrel-sandbox: %s\n", qPrintable(error));
         return 2;
     }
+    UpgradeService upgrade;
+    if (!upgrade.loadFolder(upgradeDir, &error)) {
+        std::fprintf(stderr, "ostrel-sandbox: %s\n", qPrintable(error));
+        return 2;
+    }
     Router router;
     bank.registerRoutes(router);
+    upgrade.registerRoutes(router);
     // Later services (quote, chart and news feeds, bulletins, calculator
-    // data, upgrade) register their routes here the same way.
+    // data) register their routes here the same way.
 
     SandboxServer server(router);
     const int bound = server.bind(port);
@@ -66,6 +76,7 @@ int main(int argc, char **argv)
     std::printf("DataSvrIp=%s%s\n", qPrintable(base), qPrintable(settings.transactionPath));
     std::printf("LoginUrl=%s%s\n", qPrintable(base), qPrintable(settings.loginPath));
     std::printf("Control=%s%s\n", qPrintable(base), qPrintable(SandboxBank::kControlPrefix));
+    std::printf("UpgradeIniUrl=%s%s\n", qPrintable(base), qPrintable(UpgradeService::kServicePath));
     std::fflush(stdout);
 
     server.run();
