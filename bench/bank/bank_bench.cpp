@@ -4,13 +4,19 @@
 //  - one balance query against the sandbox bank on loopback, the plain
 //    round trip of the same request, and the client's work without the
 //    network; the difference of the first two is the client's own cost
-//    per transaction, to stay under 2 ms.
+//    per transaction, to stay under 2 ms;
+//  - the longest stretch the GUI thread's event loop is blocked during a
+//    five-page statement and a three-page deal history against the sandbox
+//    bank with the bank's own pacing (2 s before each further page), to
+//    stay under 50 ms.
 
 #include "bank/core/AnswerCheck.h"
 #include "bank/core/AnswerDocument.h"
 #include "bank/core/AnswerReaders.h"
 #include "bank/core/BankCookieJar.h"
 #include "bank/core/BankNetwork.h"
+#include "bank/core/BankTiming.h"
+#include "bank/branches/BranchDirectory.h"
 #include "bank/core/PageText.h"
 #include "SandboxProcess.h"
 #include "model/SharedInstances.h"
@@ -23,13 +29,18 @@
 #include "model/TUser.h"
 #include "bank/core/TWebDownloader.h"
 #include "bank/core/TransactionUrls.h"
+#include "platform/core/Formats.h"
 #include "platform/core/GbkText.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -224,6 +235,96 @@ void BM_ClientWorkWithoutTheNetwork(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ClientWorkWithoutTheNetwork)->Unit(benchmark::kMicrosecond);
+
+// The longest stretch between two turns of the GUI thread's event loop
+// while `work` runs: a 1-ms timer notes the time between its ticks (its own
+// millisecond included). A 0-ms timer would measure the same but keep a
+// core busy, and on a shared machine the preemption that brings distorts
+// the figure.
+qint64 longestBlockDuring(const std::function<void()> &work)
+{
+    qint64 longest = 0;
+    QElapsedTimer gap;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    gap.start();
+    tick.start(1);
+    work();
+    longest = std::max(longest, gap.elapsed());
+    return longest;
+}
+
+void BM_LongestBlockDuringPagedQueries(benchmark::State &state)
+{
+    Session &s = session();
+    if (!s.ready) {
+        state.SkipWithError(("the sandbox bank is not available: " + s.error).toStdString().c_str());
+        return;
+    }
+    TAccount *beijing = nullptr;
+    for (const auto &a : CurrentUser->Accounts)
+        if (a->AccountNo == QLatin1String("6222020200012345678"))
+            beijing = a.get();
+    if (!beijing) {
+        state.SkipWithError("the sandbox has no Beijing card");
+        return;
+    }
+    BranchDirectory::ChooseForBranch(beijing->BranchId);
+    TGetData::LoadSubAccounts(*beijing);
+    // 27 statement lines, six a page: five pages; 29 deals, ten a page: three.
+    s.bank.configure(QStringLiteral("statement_page_size"), 6);
+    s.bank.configure(QStringLiteral("deal_page_size"), 10);
+    TInCom statement(Settings);
+    statement.Account = beijing->SubAccounts.Item(1);
+    statement.EndDate = Formats::today();
+    statement.BeginDate = statement.EndDate - 90;
+    TBargainingHistory history(Settings, beijing);
+    history.TransType = QStringLiteral("3115");
+    history.EndDate = Formats::today();
+    history.BeginDate = history.EndDate - 70;
+
+    qint64 statementBlock = 0, historyBlock = 0, statementMs = 0, historyMs = 0;
+    int statementPages = 0, historyPages = 0;
+    auto pagesSince = [&](qint64 seq) {
+        int n = 0;
+        for (const auto &e : s.bank.requestLog(seq))
+            n += !e.txcode.isEmpty();
+        return n;
+    };
+    for (auto _ : state) {
+        statement.Details.Clear();
+        history.Details.Clear();
+        QElapsedTimer t;
+        qint64 seq = s.bank.requestLog().isEmpty() ? 0 : s.bank.requestLog().last().seq;
+        t.start();
+        statementBlock = longestBlockDuring([&] { TGetData::LoadStatement(statement); });
+        statementMs = t.elapsed();
+        statementPages = pagesSince(seq);
+        seq = s.bank.requestLog().last().seq;
+        t.restart();
+        historyBlock = longestBlockDuring([&] { TGetData::LoadHistory(history); });
+        historyMs = t.elapsed();
+        historyPages = pagesSince(seq);
+    }
+    s.bank.configure(QStringLiteral("statement_page_size"), 10);
+    const qint64 longest = std::max(statementBlock, historyBlock);
+    state.counters["pacing_ms"] = BankTiming::PageWaitMs();
+    state.counters["statement_pages"] = statementPages;
+    state.counters["statement_lines"] = statement.Details.Count();
+    state.counters["statement_ms"] = double(statementMs);
+    state.counters["statement_block_ms"] = double(statementBlock);
+    state.counters["history_pages"] = historyPages;
+    state.counters["history_deals"] = history.Details.Count();
+    state.counters["history_ms"] = double(historyMs);
+    state.counters["history_block_ms"] = double(historyBlock);
+    std::printf("longest GUI-thread block during paged queries: %lld ms "
+                "(statement %d pages in %lld ms: %lld ms; deal history %d pages in %lld ms: %lld ms)\n",
+                static_cast<long long>(longest), statementPages, static_cast<long long>(statementMs),
+                static_cast<long long>(statementBlock), historyPages, static_cast<long long>(historyMs),
+                static_cast<long long>(historyBlock));
+}
+BENCHMARK(BM_LongestBlockDuringPagedQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/core/ProfileFile.h"
 #include "platform/core/ProgramDir.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +60,48 @@ bool loadChain(IntList &target, const std::initializer_list<std::pair<QString, Q
         return true;
     }
     return false;
+}
+
+// Longest file name the file systems in use accept, in bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// A user name whose encoded form is a plain file name: no folder separator
+// of any system, no "..", no control character and no half of a UTF-16
+// pair (which no file name can hold). Fixed rules, no Unicode tables, so a
+// name maps to the same file with every library version.
+bool isPlainUserName(const QString &name)
+{
+    if (name.contains(QLatin1String("..")))
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        if (u == u'/' || u == u'\\' || u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return false;
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 == name.size() || !QChar::isLowSurrogate(name.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(u)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file of a name that is not plain (or too long): "0" and the first 32
+// hexadecimal digits of the SHA-256 of the name's UTF-16 code units. The
+// encoding of a plain name turns every digit into two letters, so its file
+// name holds no digit 0-9 before the extension and can never be this one.
+QString hashedIniName(const QString &name)
+{
+    QByteArray units;
+    units.reserve(name.size() * 2);
+    for (const QChar ch : name) {
+        units += char(ch.unicode() & 0xFF);
+        units += char(ch.unicode() >> 8);
+    }
+    const QByteArray digest = QCryptographicHash::hash(units, QCryptographicHash::Sha256).toHex().left(32);
+    return QLatin1Char('0') + QString::fromLatin1(digest) + QStringLiteral(".ini");
 }
 
 bool isDecimal(const QString &text, double *value)
@@ -210,6 +253,8 @@ bool TSettings::LoadSystemIni()
 
 QString TSettings::UserIniName(const QString &userName)
 {
+    if (!isPlainUserName(userName))
+        return hashedIniName(userName);
     static const char kTable[] = "KESTROVACP";
     int32_t a = int32_t(userName.size());
     QString out;
@@ -225,12 +270,15 @@ QString TSettings::UserIniName(const QString &userName)
         }
         a = int32_t(uint32_t(a) * 3u + 8u);
     }
-    // Change the extension the way a file name's extension is changed.
+    // Change the extension the way a file name's extension is changed (a
+    // plain name holds no folder separator).
     const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
-    const qsizetype sep = std::max(out.lastIndexOf(QLatin1Char('/')), out.lastIndexOf(QLatin1Char('\\')));
-    if (dot > sep && dot >= 0)
+    if (dot >= 0)
         out.truncate(dot);
-    return out + QStringLiteral(".ini");
+    out += QStringLiteral(".ini");
+    if (QFile::encodeName(out).size() > kMaxFileNameBytes)
+        return hashedIniName(userName);
+    return out;
 }
 
 QString TSettings::UserIniPath(const QString &userName) const

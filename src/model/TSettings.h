@@ -42,6 +42,13 @@ public:
     bool LoadSystemIni();
     bool LoadUserIni(const QString &userName);
     bool SaveUserIni(const QString &userName);
+    // The per-user file name (no folder): digits encoded with a running
+    // value, the extension changed to ".ini". A name holding a folder
+    // separator ("/", "\"), "..", a control character or half a UTF-16
+    // pair, or one whose file name would be longer than a file system takes,
+    // gets "0" + 32 hexadecimal digits of a hash + ".ini" instead: always a
+    // file in the program folder, the same for the same name, and never the
+    // file of a plain name (whose encoding holds no digit 0-9).
     static QString UserIniName(const QString &userName);
     QString UserIniPath(const QString &userName) const;
     bool IsBulletinClosed(const QString &userName, const QString &bulletinId) const;

@@ -28,6 +28,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -422,6 +424,64 @@ TEST_F(SandboxTest, TodaysListsPaceOnlyTheOrders)
     ASSERT_GE(log.size(), 2);
     for (qsizetype i = 1; i < log.size(); ++i)
         EXPECT_GE(wallMs(log[i]) - wallMs(log[i - 1]), kWait - 5) << i;
+}
+
+// Between two pages the window keeps working: a 0-ms timer keeps ticking
+// (no stretch without events near the pacing), the customer's input is
+// discarded, and the guard stays taken, so nothing else reaches the bank.
+TEST_F(SandboxTest, PacingBetweenPagesNeverBlocksTheEventLoop)
+{
+    constexpr int kWait = 400;
+    BankTiming::Override paced(kDownloadLimitMs, kStallLimitMs, kWait);
+    loginZhangWei();
+    TAccount &beijing = choose(kBeijingCard);
+    TGetData::LoadSubAccounts(beijing);
+    TInCom statement(Settings);
+    statement.Account = beijing.SubAccounts.Item(1); // 27 lines, ten a page
+    statement.EndDate = Formats::today();
+    statement.BeginDate = statement.EndDate - 90;
+    TBargainingHistory &history = *BargainingHistory;
+    history.TransType = QStringLiteral("3115"); // 29 deals, ten a page
+    history.ContractNo.clear();
+    history.EndDate = Formats::today();
+    history.BeginDate = history.EndDate - 70;
+    const struct {
+        const char *name;
+        std::function<void()> query;
+    } cases[] = {
+        {"statement", [&] { TGetData::LoadStatement(statement); }},
+        {"deal history", [&] { TGetData::LoadHistory(history); }},
+    };
+    for (const auto &c : cases) {
+        InputRecorder window;
+        qint64 longest = 0;
+        int ticks = 0, guardFree = 0;
+        QElapsedTimer gap;
+        QTimer spin, customer;
+        QObject::connect(&spin, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.restart());
+            ++ticks;
+            if (!TransactionGuard::Busy())
+                ++guardFree;
+        });
+        QObject::connect(&customer, &QTimer::timeout, [&] { window.post(); });
+        const qint64 since = lastSeq();
+        gap.start();
+        spin.start(0);
+        customer.start(50);
+        c.query();
+        longest = std::max(longest, gap.elapsed());
+        spin.stop();
+        customer.stop();
+        pumpEvents(50);
+        EXPECT_EQ(transactions(since).size(), 3) << c.name;
+        EXPECT_LT(longest, kWait / 2) << c.name;
+        EXPECT_GT(ticks, 100) << c.name;
+        EXPECT_EQ(guardFree, 0) << c.name;
+        EXPECT_EQ(window.received, 0) << c.name;
+    }
+    EXPECT_EQ(statement.Details.Count(), 27);
+    EXPECT_EQ(history.Details.Count(), 29);
 }
 
 TEST_F(SandboxTest, ShenzhenAsksForOneContract)

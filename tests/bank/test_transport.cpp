@@ -7,6 +7,7 @@
 #include "bank/core/BankCookieJar.h"
 #include "bank/core/BankHttpRequest.h"
 #include "bank/core/BankNetwork.h"
+#include "bank/core/DiagnosticLog.h"
 #include "BankTestSupport.h"
 #include "model/ForexErrors.h"
 #include "bank/core/ImageFetcher.h"
@@ -18,12 +19,17 @@
 #include "bank/core/TWebDownloader.h"
 #include "TestHttpServer.h"
 #include "bank/core/TransactionGuard.h"
+#include "platform/core/BlockingWait.h"
 #include "platform/core/GbkText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -254,6 +260,45 @@ TEST_F(TransportTest, ImageFetch)
     EXPECT_EQ(readFile(file), picture); // a failed fetch leaves the last picture
 }
 
+TEST_F(TransportTest, WorkFolderFilesAreForTheUserOnly)
+{
+    // The picture and the log (whole bank answers) are readable by this user
+    // only, and a link planted in their place never makes the client write
+    // to the file it points at.
+    auto modeOf = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    TestHttpServer server([](const TestRequest &) { return reply(200, "image/gif", "GIF89a"); });
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString picture = workDir() + QStringLiteral("tmp.jpg");
+    const QString log = DiagnosticLog::FilePath();
+    EXPECT_EQ(modeOf(workDir()), 0700u);
+    for (const QString &file : {picture, log})
+        ASSERT_TRUE(QFile::link(victim, file));
+
+    ImageFetcher::FetchToFile(server.base() + QStringLiteral("/pic"), picture);
+    DiagnosticLog::Write(QStringLiteral("<ROOT>answer</ROOT>"));
+    EXPECT_EQ(readFile(victim), QByteArray("theirs"));
+    EXPECT_EQ(modeOf(victim), 0644u);
+    EXPECT_FALSE(QFileInfo(picture).isSymLink()); // replaced by the picture
+    EXPECT_EQ(readFile(picture), QByteArray("GIF89a"));
+    EXPECT_EQ(modeOf(picture), 0600u);
+    EXPECT_TRUE(QFileInfo(log).isSymLink()); // the log refuses to write through it
+
+    QFile::remove(log);
+    DiagnosticLog::Write(QStringLiteral("<ROOT>answer</ROOT>"));
+    EXPECT_TRUE(diagnosticLog().endsWith(QStringLiteral("<ROOT>answer</ROOT>")));
+    EXPECT_EQ(modeOf(log), 0600u);
+}
+
 TEST_F(TransportTest, CertificatesAreVerified)
 {
     const QString data = QStringLiteral(OSTREL_BANK_TEST_DATA);
@@ -293,7 +338,9 @@ TEST_F(TransportTest, OneTransactionAtATime)
     });
     Settings->DataSvrIp = server.base() + QStringLiteral("/app/vodMain");
     std::vector<bool> busy;
-    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, [&](bool b) { busy.push_back(b); });
+    QObject listening; // the connection ends with the test
+    QObject::connect(TransactionGuard::Instance(), &TransactionGuard::busyChanged, &listening,
+                     [&](bool b) { busy.push_back(b); });
 
     // A timer that fires while the balance query waits tries a second
     // transaction and a keep-alive: the first is refused, the second skipped.
@@ -324,6 +371,39 @@ TEST_F(TransportTest, OneTransactionAtATime)
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].param("TXCODE"), QByteArray("310700"));
     EXPECT_EQ(Settings->LastRequestTick, 7u);
+}
+
+TEST_F(TransportTest, InputWhileAFetchWaitsIsDiscardedAndTimersRun)
+{
+    TestHttpServer server([](const TestRequest &r) {
+        return reply(200, r.path() == "/pic" ? "image/gif" : "text/xml", "<ROOT><OK/></ROOT>").delayed(250);
+    });
+    const QString file = workDir() + QStringLiteral("tmp.jpg");
+    const struct {
+        const char *name;
+        std::function<void()> fetch;
+    } cases[] = {
+        {"page fetch", [&] { fetch(server.base() + QStringLiteral("/page")); }},
+        {"picture fetch", [&] { ImageFetcher::FetchToFile(server.base() + QStringLiteral("/pic"), file); }},
+    };
+    for (const auto &c : cases) {
+        InputRecorder window;
+        int ticks = 0, unblocked = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!BlockingWait::InputBlocked())
+                ++unblocked;
+            window.post();
+        });
+        clock.start(20);
+        c.fetch();
+        clock.stop();
+        pumpEvents(50);
+        EXPECT_GE(ticks, 4) << c.name;
+        EXPECT_EQ(unblocked, 0) << c.name;
+        EXPECT_EQ(window.received, 0) << c.name;
+    }
 }
 
 TEST_F(TransportTest, AnswerParser)

@@ -427,6 +427,62 @@ TEST(MainWindowLogicTest, TradePagesAndDefaultPage)
     EXPECT_EQ(MainWindowLogic::PluginParameter(QDateTime({2007, 8, 20}, {12, 0})).size(), 32);
 }
 
+TEST(MainWindowLogicTest, TradeChoice)
+{
+    struct Case {
+        int type;
+        bool allowAppend, hasFixedTerm, onlyDemand;
+        int chosen;
+        bool refused, fixedTerm;
+    } cases[] = {
+        {2, false, false, false, 0, true, false}, // no appended orders here: the instant trade
+        {2, true, false, false, 2, false, false},
+        {1, false, false, false, 1, false, false}, // only the appended order is refused
+        {0, true, true, false, 0, false, true},    // fixed-term where the branch offers it
+        {0, true, true, true, 0, false, false},    // ... unless the account holds demand deposits only
+        {1, true, false, false, 1, false, false},  // a branch without fixed-term trades demand deposits
+        {2, false, true, false, 0, true, true},
+    };
+    for (const Case &c : cases) {
+        const auto choice = MainWindowLogic::ChooseTrans(c.type, c.allowAppend, c.hasFixedTerm, c.onlyDemand);
+        EXPECT_EQ(choice.type, c.chosen) << c.type << c.allowAppend << c.hasFixedTerm << c.onlyDemand;
+        EXPECT_EQ(choice.refused, c.refused) << c.type << c.allowAppend;
+        EXPECT_EQ(choice.fixedTerm, c.fixedTerm) << c.hasFixedTerm << c.onlyDemand;
+    }
+}
+
+TEST(MainWindowLogicTest, BulletinMarquee)
+{
+    const QString gap(MainWindowLogic::kMarqueeGap, QLatin1Char(' '));
+    EXPECT_EQ(MainWindowLogic::MarqueeFrame(QStringLiteral("公告"), 0), gap + QStringLiteral("公告"));
+    // The text moves left one character a step and comes in again from the right.
+    EXPECT_EQ(MainWindowLogic::MarqueeFrame(QStringLiteral("公告"), 20), QStringLiteral("公告") + gap);
+    EXPECT_EQ(MainWindowLogic::MarqueeFrame(QStringLiteral("公告"), 21), QStringLiteral("告") + gap + QStringLiteral("公"));
+    EXPECT_EQ(MainWindowLogic::MarqueeFrame(QStringLiteral("公告"), 22), MainWindowLogic::MarqueeFrame(QStringLiteral("公告"), 0));
+    EXPECT_EQ(MainWindowLogic::MarqueeFrame(QString(), 5), gap);
+}
+
+TEST(MainWindowLogicTest, HintLinksToCalculatorPages)
+{
+    const struct {
+        const char *target;
+        const char *page;
+    } cases[] = {
+        {"CalcExRate.htm", "FinanceCalculator\\html\\CalcExRate.htm"},
+        {"file:///opt/ostrel/hinthtml/InfoQuotePrice.htm", "FinanceCalculator\\html\\InfoQuotePrice.htm"},
+        {"C:\\Ostrel\\FinanceCalculator\\html\\InfoForeignSaveRate.htm",
+         "FinanceCalculator\\html\\InfoForeignSaveRate.htm"},
+        {"CalcForeSaving.htm", "FinanceCalculator\\html\\CalcForeSaving.htm"},
+        {"CalcLoan.htm", ""}, // the loan calculator is reached from the menu only
+        {"calcexrate.htm", ""},
+        {"http://bank.example/news/CalcExRate.html", ""},
+        {"TAccountFm.htm", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MainWindowLogic::CalculatorPageFor(QString::fromLatin1(c.target)), QString::fromLatin1(c.page))
+            << c.target;
+}
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,14 +1,24 @@
 // The main window and the account views on screen (offscreen): page
-// switching and shortcuts, the first show's fetch into the account page,
+// switching and shortcuts, the commands reaching their windows and
+// services, the trade area, the custom quote list, the indices strip and
+// the reminder panel, the first show's fetch into the account page,
 // refresh failures, busy blocking, the timers, keep-alive and idle exit,
 // the exit confirmation and what is saved, the options dialog, the
 // statement window, the other accounts.
 
+#include "model/TBranchBankController.h"
+#include "model/TIndexInfo.h"
 #include "shell/core/MainTimings.h"
+#include "shell/core/Startup.h"
 #include "shell/core/OtherAccountModel.h"
 #include "shell/core/SessionBank.h"
 #include "shell/core/StatementModel.h"
 #include "shell/core/SubAccountModel.h"
+#include "shell/windows/CustomQuotePanel.h"
+#include "shell/windows/IndicesStrip.h"
+#include "shell/windows/MainCommands.h"
+#include "shell/windows/MainTimers.h"
+#include "shell/windows/ReminderPanel.h"
 #include "shell/windows/TAccountFm.h"
 #include "shell/windows/TAcctDetailfm.h"
 #include "shell/windows/TFrameAcct.h"
@@ -17,9 +27,15 @@
 #include "shell/windows/TNBSettingFm.h"
 #include "shell/windows/TOtherAcctlistFm.h"
 #include "shell/windows/TcheckcloseFm.h"
+#include "shell/windows/TradeArea.h"
 #include "TestWorld.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,10 +61,16 @@ class DummyPage : public QWidget, public TMainPage
 public:
     explicit DummyPage(QString name) : m_name(std::move(name)) {}
     QString PageClassName() const override { return m_name; }
-    void ActivatePage(int type) override { activations << type; }
+    void ActivatePage(int type) override
+    {
+        activations << type;
+        if (log)
+            *log << QStringLiteral("%1 %2").arg(m_name).arg(type);
+    }
     void HandleNotification(int message, int flag) override { notes << QStringLiteral("%1:%2").arg(message).arg(flag); }
     QList<int> activations;
     QStringList notes;
+    QStringList *log = nullptr; // "class name type" for each activation
 
 private:
     QString m_name;
@@ -99,6 +121,22 @@ protected:
     }
     void QVERIFY_QUIET(bool ok) { EXPECT_TRUE(ok); }
 
+    // The branch of the shown account: every feed, the chart in the market
+    // window.
+    std::shared_ptr<TBranchBankController> useBranch()
+    {
+        auto branch = std::make_shared<TBranchBankController>();
+        SetBranchController(branch);
+        return branch;
+    }
+    DummyPage *addPage(TMainfm::PageId id, const QString &className, QStringList *log = nullptr)
+    {
+        auto *p = new DummyPage(className);
+        p->log = log;
+        window->RegisterPage(id, p);
+        return p;
+    }
+
     int rows() const { return page->Frame->Model->rowCount(); }
     QString userIni() const { return Settings->UserIniPath(LoginName); }
 
@@ -120,8 +158,8 @@ TEST_F(MainWindowTest, PagesAndShortcuts)
     // Without an overview page the account page is the first page.
     EXPECT_EQ(window->CurrentPage, page);
     EXPECT_EQ(window->PageNames(), (QStringList{"TAccountFm", "TDevolveFm"}));
-    EXPECT_FALSE(window->mnuColl->isEnabled()) << "the overview does not exist yet";
-    EXPECT_FALSE(window->mnuInfo->isEnabled());
+    EXPECT_FALSE(window->Commands->mnuColl->isEnabled()) << "the overview does not exist yet";
+    EXPECT_FALSE(window->Commands->mnuInfo->isEnabled());
 
     QTest::keyClick(window, Qt::Key_F7);
     EXPECT_EQ(window->CurrentPage, deals);
@@ -137,22 +175,22 @@ TEST_F(MainWindowTest, PagesAndShortcuts)
 
     // Trade commands: F3 the order page, F5 the cancel tab, Insert the area.
     QTest::keyClick(window, Qt::Key_F3);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 1);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 1);
     QTest::keyClick(window, Qt::Key_F5);
-    EXPECT_EQ(window->pgcDoTrans->currentWidget(), window->TabSheet4);
+    EXPECT_EQ(window->Trade->pgcDoTrans->currentWidget(), window->Trade->TabSheet4);
     QTest::keyClick(window, Qt::Key_F2);
-    EXPECT_EQ(window->pgcDoTrans->currentWidget(), window->TabSheet3);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(window->Trade->pgcDoTrans->currentWidget(), window->Trade->TabSheet3);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 0);
     QTest::keyClick(window, Qt::Key_Insert);
-    EXPECT_FALSE(window->pnlTransArea->isVisible());
+    EXPECT_FALSE(window->Trade->pnlTransArea->isVisible());
     Settings->UseCert = false;
     QTest::keyClick(window, Qt::Key_Insert);
     QTest::keyClick(window, Qt::Key_F3);
-    EXPECT_FALSE(window->pnlTransArea->isVisible()) << "without UseCert the trade commands do nothing";
+    EXPECT_FALSE(window->Trade->pnlTransArea->isVisible()) << "without UseCert the trade commands do nothing";
     Settings->UseCert = true;
     // No branch controller: appended orders are refused with the warning.
     QTest::keyClick(window, Qt::Key_F4);
-    EXPECT_EQ(window->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(window->Trade->Notebook1->currentIndex(), 0);
     EXPECT_TRUE(boxes.contains(QStringLiteral("Ostrel 个人外汇买卖: 本分行无追加挂单操作！")) ||
                 boxes.filter(QStringLiteral("本分行无追加挂单操作！")).size() == 1);
 }
@@ -204,11 +242,11 @@ TEST_F(MainWindowTest, ABusySessionBlocksButtonsAndTimers)
     EXPECT_FALSE(page->Frame->BtnQuery->isEnabled());
     EXPECT_FALSE(page->BtnUpdate->isEnabled());
     const int fetches = bank.calls.count(QStringLiteral("LoadSubAccounts"));
-    const int ticks = window->Counts.acctTicks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.acctTicks >= ticks + 2; }, kWaitMs));
+    const int ticks = window->Timers->Counts.acctTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.acctTicks >= ticks + 2; }, kWaitMs));
     EXPECT_EQ(bank.calls.count(QStringLiteral("LoadSubAccounts")), fetches);
-    EXPECT_GE(window->Counts.skippedBusy, 2);
-    EXPECT_TRUE(window->TimerAcct->isActive());
+    EXPECT_GE(window->Timers->Counts.skippedBusy, 2);
+    EXPECT_TRUE(window->Timers->TimerAcct->isActive());
     bank.busy = false;
     SessionBusy::Notify(false);
     EXPECT_TRUE(page->Frame->BtnQuery->isEnabled());
@@ -224,9 +262,9 @@ TEST_F(MainWindowTest, AutomaticRefreshesAreNotActivity)
     showWindow();
     Settings->LastRequestTick = 5;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bank.calls.count(QStringLiteral("LoadSubAccounts")) >= 3; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.transTicks >= 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.transTicks >= 1; }, kWaitMs));
     EXPECT_EQ(Settings->LastRequestTick, 5u);
-    EXPECT_TRUE(window->TimerTrans->isActive());
+    EXPECT_TRUE(window->Timers->TimerTrans->isActive());
 }
 
 TEST_F(MainWindowTest, ATimerWhoseHandlerRaisesStillRestarts)
@@ -238,9 +276,9 @@ TEST_F(MainWindowTest, ATimerWhoseHandlerRaisesStillRestarts)
         throw std::runtime_error("news feed down");
     };
     showWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.newsTicks >= 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.newsTicks >= 3; }, kWaitMs));
     EXPECT_GE(raised, 3);
-    EXPECT_TRUE(window->TimerNews->isActive());
+    EXPECT_TRUE(window->Timers->TimerNews->isActive());
 }
 
 TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
@@ -250,9 +288,9 @@ TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
     fakeNow = 0xFFFFF000u;
     bank.touchesRequestTick = false;
     showWindow();
-    EXPECT_EQ(window->IdleExitStep, 0);
+    EXPECT_EQ(window->Timers->IdleExitStep, 0);
     fakeNow = 0xFFFFF000u + 360001u; // wrapped past zero
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.keepAlives == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.keepAlives == 1; }, kWaitMs));
     EXPECT_EQ(bank.calls.last(), QStringLiteral("KeepAliveOrders"));
     EXPECT_EQ(terminations, 0);
     fakeNow = 0xFFFFF000u + 600001u;
@@ -260,7 +298,7 @@ TEST_F(MainWindowTest, KeepAliveThenIdleExitAcrossTheTickWrap)
     EXPECT_EQ(confirmations, 0) << "the idle exit asks nothing";
     EXPECT_EQ(deleted, QStringList{"U1001"}) << "data the customer did not keep is deleted";
     EXPECT_FALSE(QFileInfo::exists(userIni())) << "nothing else of the close runs";
-    EXPECT_FALSE(window->PostTimer->isActive());
+    EXPECT_FALSE(window->Timers->PostTimer->isActive());
     // The window closes without asking.
     EXPECT_TRUE(window->close());
     EXPECT_EQ(confirmations, 0);
@@ -271,10 +309,10 @@ TEST_F(MainWindowTest, NeverMeansNever)
     Settings->ExitSysIdleTime = 0;
     Settings->LastRequestTick = 0;
     showWindow();
-    EXPECT_EQ(window->IdleExitStep, -1);
+    EXPECT_EQ(window->Timers->IdleExitStep, -1);
     fakeNow = 0x7FFFFFFFu;
-    const int ticks = window->Counts.postTicks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Counts.postTicks >= ticks + 3; }, kWaitMs));
+    const int ticks = window->Timers->Counts.postTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.postTicks >= ticks + 3; }, kWaitMs));
     EXPECT_EQ(terminations, 0);
 }
 
@@ -321,15 +359,15 @@ TEST_F(MainWindowTest, OptionsDialog)
     hooks.setSessionTransPassword = [this](const QString &p) { window->SetSessionTransPassword(p); };
     TNBSettingFm dlg(hooks, window);
     EXPECT_EQ(dlg.cbExitOnIdle->currentText(), QStringLiteral("30分钟后"));
-    EXPECT_EQ(window->IdleExitStep, 0) << "the limit stays as it was until the dialog is confirmed";
+    EXPECT_EQ(window->Timers->IdleExitStep, 0) << "the limit stays as it was until the dialog is confirmed";
     EXPECT_FALSE(dlg.edPwd->isVisible());
     dlg.cbExitOnIdle->setCurrentIndex(0);
     dlg.ckbSaveData->setChecked(true);
     dlg.BtnOk->click();
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
-    EXPECT_EQ(window->IdleExitStep, -1);
+    EXPECT_EQ(window->Timers->IdleExitStep, -1);
     EXPECT_EQ(Settings->ExitSysIdleTime, 0);
-    EXPECT_TRUE(window->PostTimer->isActive());
+    EXPECT_TRUE(window->Timers->PostTimer->isActive());
     EXPECT_TRUE(CurrentUser->TransPassword.isEmpty());
     EXPECT_TRUE(window->SessionTransPassword().isEmpty());
     EXPECT_TRUE(Settings->SaveProfitData);
@@ -390,6 +428,235 @@ TEST_F(MainWindowTest, OtherAccounts)
     dlg.BtnQuery->click();
     EXPECT_TRUE(boxes.contains(QStringLiteral("获取账户余额失败: ") + bank.failText));
     EXPECT_TRUE(dlg.BtnQuery->isEnabled());
+}
+
+TEST_F(MainWindowTest, CommandsReachTheirWindowsAndServices)
+{
+    useBranch();
+    QStringList calls;
+    auto &ext = TMainfm::Ext();
+    ext.openCalculatorPage = [&calls](QWidget *, const QString &p) { calls << QStringLiteral("calculator ") + p; };
+    ext.showWorldClock = [&calls](QWidget *) { calls << QStringLiteral("world clock"); };
+    ext.showNumericCalculator = [&calls](QWidget *) { calls << QStringLiteral("numeric calculator"); };
+    ext.checkForUpdate = [&calls](QWidget *) { calls << QStringLiteral("update"); };
+    addPage(TMainfm::PageId::Market, QStringLiteral("Tmarketfm"), &calls);
+    addPage(TMainfm::PageId::News, QStringLiteral("TjhInfoFm"), &calls);
+    addPage(TMainfm::PageId::Profit, QStringLiteral("TProfitFm"), &calls);
+    addPage(TMainfm::PageId::Calendar, QStringLiteral("TCalendarFm"), &calls);
+    showWindow();
+    MainCommands *c = window->Commands;
+    const struct {
+        QKeySequence key;
+        QAction *item; // when the command has no shortcut
+        QString call;
+    } cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_R), nullptr, "calculator FinanceCalculator\\html\\InfoForeignSaveRate.htm"},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), nullptr, "calculator FinanceCalculator\\html\\CalcForeSaving.htm"},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), nullptr, "calculator FinanceCalculator\\html\\CalcExRate.htm"},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), nullptr, "calculator FinanceCalculator\\html\\CalcLoan.htm"},
+        {QKeySequence(Qt::CTRL | Qt::Key_K), nullptr, "world clock"},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), nullptr, "numeric calculator"},
+        {QKeySequence(Qt::Key_F8), nullptr, "Tmarketfm 0"}, // the chart in the market window
+        {QKeySequence(Qt::Key_F10), nullptr, "Tmarketfm 2"},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, "Tmarketfm 3"},
+        {QKeySequence(Qt::Key_F11), nullptr, "TjhInfoFm 0"},
+        {{}, c->mnuProfit, "TProfitFm 0"},
+        {{}, c->mnuHold, "TProfitFm 1"},
+        {{}, c->mnuCalendar, "TCalendarFm 0"},
+        {{}, c->mnuUpgrade, "update"},
+    };
+    for (const auto &k : cases) {
+        calls.clear();
+        if (k.item)
+            k.item->trigger();
+        else
+            QTest::keySequence(window, k.key);
+        EXPECT_EQ(calls, QStringList{k.call}) << k.call.toStdString();
+    }
+    // Tool bar buttons go the same way.
+    calls.clear();
+    c->tbBankMarket->click();
+    c->tbInfo->click();
+    EXPECT_EQ(calls, (QStringList{"Tmarketfm 1", "TjhInfoFm 0"}));
+
+    // Run from a CD, the profit, calendar and update commands only warn.
+    setRunFromCDOverride(1);
+    calls.clear();
+    for (QAction *a : {c->mnuProfit, c->mnuHold, c->mnuCalendar, c->mnuUpgrade})
+        a->trigger();
+    EXPECT_TRUE(calls.isEmpty()) << calls.join('|').toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("您现在是从光盘运行本软件，使用该功能需从硬盘运行！")).size(), 4);
+}
+
+TEST_F(MainWindowTest, TradeTabsCollapseAndANewAccountStartsOnTheInstantTrade)
+{
+    auto branch = useBranch();
+    showWindow();
+    TradeArea *trade = window->Trade;
+    QToolButton *toggle = window->Quotes->btnToggleTrans;
+    toggle->click();
+    EXPECT_TRUE(trade->TransCollapsed);
+    EXPECT_FALSE(trade->pgcDoTrans->isVisible());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("显示交易区"));
+    QTest::keyClick(window, Qt::Key_F3); // a trade command expands them
+    EXPECT_FALSE(trade->TransCollapsed);
+    EXPECT_TRUE(trade->pgcDoTrans->isVisible());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("隐藏交易区"));
+    toggle->click();
+    window->ApplyAccount();
+    EXPECT_TRUE(trade->pgcDoTrans->isVisible());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("隐藏交易区"));
+    EXPECT_EQ(toggle->arrowType(), Qt::UpArrow);
+
+    // An appended order, then the cancel tab; the next account's branch
+    // offers no appended orders.
+    QTest::keyClick(window, Qt::Key_F4);
+    EXPECT_EQ(trade->Notebook1->currentIndex(), 2);
+    QTest::keyClick(window, Qt::Key_F5);
+    branch->AllowAppend = false;
+    window->ApplyAccount();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("本分行无追加挂单操作！")).isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(trade->pgcDoTrans->currentWidget(), trade->TabSheet3);
+    EXPECT_EQ(trade->Notebook1->currentIndex(), 0);
+    EXPECT_EQ(trade->TransType(), 0);
+}
+
+TEST_F(MainWindowTest, CustomQuoteList)
+{
+    useBranch();
+    int chosen = 0;
+    QStringList trades;
+    auto &ext = TMainfm::Ext();
+    ext.chooseCustomQuotes = [this, &chosen](QWidget *) {
+        ++chosen;
+        quote("12", "14", 1.95, 1.96);
+        return true;
+    };
+    ext.openTradePage = [&trades](const QString &a, const QString &b, int type) {
+        trades << QStringLiteral("%1/%2 %3").arg(a, b).arg(type);
+    };
+    DummyPage *market = addPage(TMainfm::PageId::Market, QStringLiteral("Tmarketfm"));
+    showWindow();
+    quote("14", "01", 7.00, 7.10);
+    window->RefreshCustomQuotes();
+    QTableView *grid = window->Quotes->tlCustomBankMarket;
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    window->Quotes->BtnCustom->click();
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "the list is rebuilt after the choice";
+
+    QCoreApplication::processEvents();
+    const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+    market->activations.clear();
+    // A double-click shows the chart in the market window.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(window->CurrentPage, market);
+    EXPECT_EQ(market->activations, QList<int>{0});
+
+    // A right-click on a row opens the pair menu for it; 实时交易 opens the
+    // instant trade for the pair.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, row, grid->viewport()->mapToGlobal(row));
+    QApplication::sendEvent(grid->viewport(), &menuEvent);
+    MainCommands *c = window->Commands;
+    EXPECT_TRUE(c->PopupMenu->isVisible());
+    EXPECT_EQ(c->Strcurr->text(), QStringLiteral("01"));
+    EXPECT_EQ(c->Strcurr->toolTip(), QStringLiteral("14"));
+    c->N1->trigger();
+    c->PopupMenu->close();
+    EXPECT_EQ(trades, QStringList{"14/01 0"});
+}
+
+TEST_F(MainWindowTest, IndicesStripAndClock)
+{
+    useBranch();
+    static TIndexInfo dow{QStringLiteral("DJI"), QStringLiteral("道琼斯"), 2};
+    auto *index = IndexMarketList->Emplace();
+    index->IndexInfo = &dow;
+    index->SellPrice0 = 12000.5;
+    index->UpValue = 1;
+    DummyPage *market = addPage(TMainfm::PageId::Market, QStringLiteral("Tmarketfm"));
+    showWindow();
+    IndicesStrip *strip = window->Strip;
+    QTimer *pace = window->Timers->ZhiShuTimer;
+    EXPECT_TRUE(strip->StripPlaying);
+    EXPECT_TRUE(pace->isActive());
+    ASSERT_FALSE(strip->StripPicture.isNull());
+    const int offset = strip->StripOffset;
+    strip->StripTick();
+    EXPECT_EQ(strip->StripOffset, offset - 10);
+
+    strip->btnPlay->click();
+    EXPECT_FALSE(pace->isActive());
+    EXPECT_EQ(strip->btnPlay->toolTip(), QStringLiteral("播放"));
+    strip->btnPlay->click();
+    EXPECT_TRUE(pace->isActive());
+    EXPECT_EQ(strip->btnPlay->toolTip(), QStringLiteral("停止"));
+
+    // A picture that has left the strip starts again at the right edge;
+    // without visible indices the strip stops.
+    strip->StripOffset = 5 - strip->StripPicture.width();
+    strip->StripTick();
+    EXPECT_EQ(strip->StripOffset, strip->PnlZS->width());
+    index->Visible = false;
+    strip->StripOffset = 5 - strip->StripPicture.width();
+    strip->StripTick();
+    EXPECT_TRUE(strip->StripPicture.isNull());
+    EXPECT_FALSE(pace->isActive());
+
+    window->Commands->mnuToggleIndices->trigger();
+    EXPECT_EQ(strip->pnlCustomIndices->height(), 0);
+    window->Commands->mnuToggleIndices->trigger();
+    EXPECT_EQ(strip->pnlCustomIndices->height(), 29);
+    market->activations.clear();
+    strip->BtnViewZS->click();
+    EXPECT_EQ(market->activations, QList<int>{3});
+
+    // The clock's ticks reach the caption.
+    window->Timers->TimerClock->setInterval(10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->windowTitle().startsWith(kProductTitle + QStringLiteral(" [北京时间：")); }, kWaitMs))
+        << window->windowTitle().toStdString();
+}
+
+TEST_F(MainWindowTest, ReminderPanelAndBulletin)
+{
+    QStringList shown, pages;
+    auto &ext = TMainfm::Ext();
+    ext.showBulletin = [&shown](QWidget *, const TMainfm::TBulletin &b) { shown << b.Id; };
+    ext.openCalculatorPage = [&pages](QWidget *, const QString &p) { pages << p; };
+    ASSERT_TRUE(QDir(programDir()).mkpath(QStringLiteral("hinthtml")));
+    QFile hint(programDir() + QStringLiteral("hinthtml/TAccountFm.htm"));
+    ASSERT_TRUE(hint.open(QIODevice::WriteOnly));
+    hint.write("<html><body><a href=\"CalcExRate.htm\">exchange</a></body></html>");
+    hint.close();
+    window->SetBulletin({QStringLiteral("B7"), QStringLiteral("汇率调整"), QStringLiteral("...")});
+    showWindow();
+    ReminderPanel *reminder = window->Reminder;
+    EXPECT_TRUE(reminder->LabShowBulletin->text().contains(QStringLiteral("银行公告:汇率调整")));
+    QTest::mouseClick(reminder->LabShowBulletin, Qt::LeftButton);
+    window->Commands->TbBulletin->click();
+    EXPECT_EQ(shown, (QStringList{"B7", "B7"}));
+
+    // The account page's hint page; its calculator link opens the page in
+    // its own window.
+    ASSERT_NE(reminder->HintBrowser, nullptr);
+    EXPECT_TRUE(reminder->HintBrowser->source().toLocalFile().endsWith(QStringLiteral("hinthtml/TAccountFm.htm")));
+    emit reminder->HintBrowser->anchorClicked(QUrl(QStringLiteral("CalcExRate.htm")));
+    EXPECT_EQ(pages, QStringList{"FinanceCalculator\\html\\CalcExRate.htm"});
+
+    reminder->miDesc->setChecked(false);
+    EXPECT_FALSE(reminder->PnlRemind->isVisible());
+    EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlRemind")), std::optional<int>(0));
+    reminder->miDesc->setChecked(true);
+    EXPECT_TRUE(reminder->PnlRemind->isVisible());
+    EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlRemind")), std::optional<int>(1));
+
+    // "提醒:操作完毕请及时退出！" closes the window, asking first.
+    confirmAnswer = false;
+    reminder->BtnWarningExit->click();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(ExitCheck, ButtonsAndTexts)

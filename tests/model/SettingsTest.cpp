@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include "QtPrinters.h"
 
@@ -45,6 +48,75 @@ TEST(UserIniName, EncodesDigitsWithTheRunningValue)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TSettings::UserIniName(QLatin1String(c.name)), QLatin1String(c.file)) << c.name;
+}
+
+TEST(UserIniName, NamesThatCouldMakeAPathGetAFileOfTheirOwn)
+{
+    const QString names[] = {
+        QStringLiteral("../escape"),
+        QStringLiteral("..\\escape"),
+        QStringLiteral("a/b"),
+        QStringLiteral("a\\b"),
+        QStringLiteral("/etc/passwd"),
+        QStringLiteral(".."),
+        QStringLiteral("a..b"),
+        QStringLiteral("1\n2"),
+        QStringLiteral("tab\t"),
+        QString(QChar(0)) + QStringLiteral("12"),
+        QStringLiteral("del\x7f"),
+        QString(QChar(0x85)) + QStringLiteral("nel"),
+        QString(QChar(0xD83D)) + QStringLiteral("x"), // half of a UTF-16 pair
+        QStringLiteral("x") + QChar(0xDE00),
+        QString(252, QLatin1Char('a')),              // a file name of 256 bytes
+        QString(84, QChar(0x5F20)),                  // 252 bytes + ".ini"
+    };
+    QSet<QString> files;
+    const QRegularExpression hashed(QStringLiteral("^0[0-9a-f]{32}\\.ini$"));
+    for (const QString &name : names) {
+        const QString file = TSettings::UserIniName(name);
+        SCOPED_TRACE(name.toStdString() + " -> " + file.toStdString());
+        EXPECT_TRUE(hashed.match(file).hasMatch());
+        EXPECT_FALSE(files.contains(file));
+        files.insert(file);
+        // Typing the file's name as a user name does not reach the file.
+        EXPECT_NE(TSettings::UserIniName(file.chopped(4)), file);
+    }
+    // The same file in every version of the client.
+    EXPECT_EQ(TSettings::UserIniName(QStringLiteral("../escape")), QStringLiteral("01a6a23e9e3c6f4a6e0236d4b92bad39f.ini"));
+
+    // Plain names keep the encoding, up to the longest file name.
+    struct Case {
+        QString name, file;
+    } plain[] = {
+        {QStringLiteral("张三"), QStringLiteral("张三.ini")},
+        {QStringLiteral("a.b.c"), QStringLiteral("a.b.ini")},
+        {QString(251, QLatin1Char('a')), QString(251, QLatin1Char('a')) + QStringLiteral(".ini")},
+        {QString(83, QChar(0x5F20)), QString(83, QChar(0x5F20)) + QStringLiteral(".ini")},
+    };
+    for (const auto &c : plain)
+        EXPECT_EQ(TSettings::UserIniName(c.name), c.file) << c.name.toStdString();
+}
+
+TEST_F(SettingsTest, UserFileStaysInTheProgramFolder)
+{
+    // A program folder inside the scratch folder, so that a file written
+    // above it would be seen.
+    const QString program = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QFile::copy(model(), program + QStringLiteral("/model.ini")));
+    setProgramDir(program);
+    TSettings s;
+    for (const QString &name : {QStringLiteral("../above"), QStringLiteral("..\\above"), QStringLiteral("sub/above")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(s.LoadUserIni(name));
+        s.SaveCerty = true;
+        ASSERT_TRUE(s.SaveUserIni(name));
+        EXPECT_EQ(QDir::cleanPath(QFileInfo(s.UserIniPath(name)).absolutePath()), program);
+        EXPECT_TRUE(s.LoadUserIni(name));
+        EXPECT_TRUE(s.SaveCerty); // read back from its own file
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"DededEri.ini", "model.ini"}));
+    EXPECT_EQ(QDir(program).entryList(QDir::Files).size(), 4); // model.ini and one file per name
 }
 
 TEST_F(SettingsTest, ShippedFilesLoad)

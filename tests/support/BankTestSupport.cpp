@@ -31,6 +31,19 @@ const char *kCurrencies[] = {
 };
 } // namespace
 
+void InputRecorder::post()
+{
+    QCoreApplication::postEvent(this, new QEvent(QEvent::MouseButtonPress));
+    QCoreApplication::postEvent(this, new QEvent(QEvent::KeyPress));
+}
+
+bool InputRecorder::event(QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+        ++received;
+    return QObject::event(e);
+}
+
 void ensureTestApp()
 {
     if (!QCoreApplication::instance())

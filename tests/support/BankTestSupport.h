@@ -7,6 +7,7 @@
 #include "bank/core/BankTiming.h"
 #include "model/SharedInstances.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +15,19 @@
 
 class TUser;
 class TAccount;
+
+// Stands for a window while the bank session waits: counts the mouse and
+// key presses that reach it. post() sends it one of each, as the event
+// queue would bring the customer's clicks and keys.
+class InputRecorder : public QObject
+{
+public:
+    int received = 0;
+    void post();
+
+protected:
+    bool event(QEvent *e) override;
+};
 
 // Creates the QCoreApplication of the test program once.
 void ensureTestApp();

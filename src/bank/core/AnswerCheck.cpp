@@ -9,6 +9,8 @@ struct Phrase {
     const char16_t *message;
 };
 
+// The first kRefusalPhrases entries are the bank's own refusal pages.
+constexpr int kRefusalPhrases = 3;
 const Phrase kPhrases[] = {
     {u"两次提交时间间隔太短", u"用户两次提交时间间隔太短，请稍后提交！"},
     {u"用户空闲超时自动退出", u"用户空闲超时自动退出,请关闭软件,重新登录使用."},
@@ -35,6 +37,14 @@ EResponseError AnswerCheck::TransportFailure(const QString &pageText)
         if (pageText.contains(QString::fromUtf16(p.phrase)))
             return EResponseError(QString::fromUtf16(p.message));
     return EResponseError(QStringLiteral("网络通讯故障，请稍后再试！"));
+}
+
+bool AnswerCheck::IsRefusalPage(const QString &pageText)
+{
+    for (int i = 0; i < kRefusalPhrases; ++i)
+        if (pageText.contains(QString::fromUtf16(kPhrases[i].phrase)))
+            return true;
+    return false;
 }
 
 void AnswerCheck::CheckAnswer(const AnswerDocument &doc)

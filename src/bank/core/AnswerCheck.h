@@ -22,4 +22,8 @@ public:
     // verification code, the page for an unreachable server, else the
     // generic network failure.
     static EResponseError TransportFailure(const QString &pageText);
+    // True when the page is one of the bank's own refusal pages (submissions
+    // too close together, an idle session, a wrong verification code): the
+    // bank answered and did not carry the request out.
+    static bool IsRefusalPage(const QString &pageText);
 };

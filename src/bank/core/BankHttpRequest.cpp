@@ -168,6 +168,10 @@ void BankHttpRequest::sendRequest()
                 + (user + QLatin1Char(':') + m_socket->property("proxyPassword").toString()).toUtf8().toBase64() + "\r\n";
     }
     r += "\r\n";
+    connect(m_socket, &QIODevice::bytesWritten, this, [this](qint64 n) {
+        if (n > 0)
+            m_requestSent = true;
+    });
     m_socket->write(r);
 }
 

@@ -45,6 +45,9 @@ public:
     void start();
     void abort();
     bool isFinished() const { return m_finished; }
+    // True once bytes of the request were written to the connection: from
+    // then on the server may have received it, whatever happens next.
+    bool requestSent() const { return m_requestSent; }
 
     Error error() const { return m_error; }
     // A name for the error, without the address (which carries secrets).
@@ -90,6 +93,7 @@ private:
     qint64 m_remaining = 0;
     bool m_finished = false;
     bool m_started = false;
+    bool m_requestSent = false;
     int m_redirects = 0;
     Error m_error = Error::None;
     QString m_errorName;

@@ -2,9 +2,8 @@
 
 #include "platform/core/Formats.h"
 #include "platform/core/GbkText.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/ProgramDir.h"
-
-#include <QFile>
 
 QString DiagnosticLog::FilePath()
 {
@@ -20,10 +19,8 @@ void DiagnosticLog::Write(const QString &text)
         const QString path = FilePath();
         if (path.isEmpty())
             return;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        f.write(Gbk::encode(Formats::formatDateTime(Formats::now()) + QStringLiteral("\r\n") + text));
+        // The log holds whole bank answers: only this user may read it.
+        PrivateFiles::append(path, Gbk::encode(Formats::formatDateTime(Formats::now()) + QStringLiteral("\r\n") + text));
     } catch (...) {
     }
 }

@@ -6,11 +6,10 @@
 #include "BankTiming.h"
 #include "BodyInflater.h"
 #include "model/ForexErrors.h"
+#include "platform/core/PrivateFiles.h"
 #include "TransactionGuard.h"
+#include "platform/core/BlockingWait.h"
 
-#include <QEventLoop>
-#include <QSaveFile>
-#include <QTimer>
 
 namespace {
 
@@ -35,18 +34,13 @@ void ImageFetcher::FetchToFile(const QString &url, const QString &path)
     options.acceptEncoding = "gzip, deflate";
     BankHttpRequest request(u, options);
 
-    QEventLoop loop;
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&request, &BankHttpRequest::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&stall, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&request, &BankHttpRequest::progress, &loop, [&] { stall.start(BankTiming::FetchStallLimitMs()); });
-    stall.start(BankTiming::FetchStallLimitMs());
+    // The limit counts from the start and anew from every chunk received.
+    BlockingWait wait;
+    QObject::connect(&request, &BankHttpRequest::finished, &wait, &BlockingWait::finish);
+    QObject::connect(&request, &BankHttpRequest::progress, &wait, &BlockingWait::restartLimit);
     request.start();
     if (!request.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    stall.stop();
+        wait.run(BankTiming::FetchStallLimitMs());
 
     if (!request.isFinished()) {
         request.abort();
@@ -65,7 +59,6 @@ void ImageFetcher::FetchToFile(const QString &url, const QString &path)
         body = std::move(*inflated);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+    if (!PrivateFiles::replace(path, body))
         fail(QStringLiteral("cannot write the file"));
 }

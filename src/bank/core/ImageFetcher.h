@@ -4,10 +4,16 @@
 // the session cookies, so its certificates are verified like every other
 // bank request (no check is ever switched off).
 //
+// The file is written so that only this user may read it, and replaces
+// whatever stood at the path: a symbolic link there is replaced, not
+// followed.
+//
 // The fetch gives up when BankTiming::FetchStallLimitMs passes without
 // progress (counted from the start and again from every chunk received).
-// A gzip- or zlib-compressed body is stored inflated. While it waits no
-// user input is handled and no bank transaction can start. GUI thread only.
+// A gzip- or zlib-compressed body is stored inflated. It waits in a
+// BlockingWait (the window keeps painting, user input is discarded) and
+// holds the transaction guard, so no bank transaction can start meanwhile.
+// GUI thread only.
 
 #include <QString>
 

@@ -20,10 +20,9 @@
 #include "TWebDownloader.h"
 #include "TransactionGuard.h"
 #include "TransactionUrls.h"
+#include "platform/core/BlockingWait.h"
 #include "platform/core/Formats.h"
 #include "platform/core/MessageBoxes.h"
-
-#include <QThread>
 
 namespace {
 
@@ -57,18 +56,75 @@ public:
     }
     QString PageText() const { return m_downloader.GetPageText(); }
 
+    // A money transaction (deal, order, appended order, cancel). A fetch
+    // whose request never reached the connection, the bank's refusal pages
+    // and ERROR answers are ordinary failures; any other fetch without a
+    // usable answer after the request left raises EOutcomeUnknown, since
+    // the bank may have carried it out.
+    AnswerDocument FetchMoney(const QString &url, const QString &txCode)
+    {
+        AnswerDocument doc = Fetch(url);
+        if (!doc.Root()) {
+            const bool answered = m_downloader.LastOutcome() == BankBrowser::Outcome::Page;
+            if (!m_downloader.RequestLeft() || (answered && AnswerCheck::IsRefusalPage(doc.PageText())))
+                throw AnswerCheck::TransportFailure(doc.PageText());
+            throw outcomeUnknown(txCode, outcomeName(m_downloader.LastOutcome()));
+        }
+        AnswerCheck::CheckAnswer(doc);
+        return doc;
+    }
+
+    // Reads a checked money answer; an answer that passed the error check
+    // but cannot be read leaves the outcome unknown.
+    template <typename Reader>
+    static void ReadMoneyAnswer(const QString &txCode, Reader &&read)
+    {
+        try {
+            read();
+        } catch (const EAnswerError &e) {
+            throw outcomeUnknown(txCode, QStringLiteral("unreadable answer: ") + e.Detail());
+        }
+    }
+
+private:
+    static EOutcomeUnknown outcomeUnknown(const QString &txCode, const QString &detail)
+    {
+        DiagnosticLog::Write(Formats::formatDateTime(Formats::now()) + QStringLiteral("\r\n") + txCode
+                             + QStringLiteral(" outcome unknown: ") + detail);
+        return EOutcomeUnknown(txCode, detail);
+    }
+    static QString outcomeName(BankBrowser::Outcome outcome)
+    {
+        switch (outcome) {
+        case BankBrowser::Outcome::Page:
+            return QStringLiteral("answer without a document");
+        case BankBrowser::Outcome::HttpError:
+            return QStringLiteral("HTTP error status");
+        case BankBrowser::Outcome::NetworkError:
+            return QStringLiteral("connection failed after the request left");
+        case BankBrowser::Outcome::TimedOut:
+            return QStringLiteral("no answer in time");
+        case BankBrowser::Outcome::TooLarge:
+            return QStringLiteral("answer too large");
+        case BankBrowser::Outcome::None:
+            break;
+        }
+        return QStringLiteral("no answer");
+    }
+
+public:
+
 private:
     TransactionGuard::Lock m_lock;
     TWebDownloader m_downloader;
 };
 
-// The pacing of paged queries. It blocks the caller without handling
-// events, so nothing else can run between two pages.
+// The pacing of paged queries. The window keeps painting and its timers
+// keep running; user input is discarded and the session's guard stays
+// taken, so no other transaction starts between two pages.
 void pageWait()
 {
-    const int ms = BankTiming::PageWaitMs();
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
+    BlockingWait::sleep(BankTiming::PageWaitMs());
 }
 
 int checkedPageCount(int count)
@@ -192,11 +248,14 @@ void TGetData::SendBargaining(TBargaining &trade)
                              : TransactionUrls::DealConfirm(settings(), trade);
     {
         Session session;
-        const AnswerDocument doc = session.FetchChecked(url);
-        if (rate)
-            AnswerReaders::RateAnswer(doc, trade);
-        else if (!trade.IsFixedTerm)
-            AnswerReaders::DealAnswer(doc, trade);
+        if (rate) {
+            AnswerReaders::RateAnswer(session.FetchChecked(url), trade);
+        } else {
+            const QString code = trade.IsFixedTerm ? QStringLiteral("320903") : QStringLiteral("320100");
+            const AnswerDocument doc = session.FetchMoney(url, code);
+            if (!trade.IsFixedTerm)
+                Session::ReadMoneyAnswer(code, [&] { AnswerReaders::DealAnswer(doc, trade); });
+        }
     }
     trade.IsFixedTerm = false;
 }
@@ -204,8 +263,10 @@ void TGetData::SendBargaining(TBargaining &trade)
 void TGetData::SendDelegate(TDelegate &order)
 {
     const QString url = TransactionUrls::Delegate(settings(), order);
+    const QString code = order.IsFixedTerm ? QStringLiteral("321002") : QStringLiteral("320200");
     Session session;
-    AnswerReaders::DelegateAnswer(session.FetchChecked(url), order, order.IsFixedTerm);
+    const AnswerDocument doc = session.FetchMoney(url, code);
+    Session::ReadMoneyAnswer(code, [&] { AnswerReaders::DelegateAnswer(doc, order, order.IsFixedTerm); });
 }
 
 void TGetData::SendDelegateOpponent(TDelegateOpponent &order)
@@ -213,15 +274,17 @@ void TGetData::SendDelegateOpponent(TDelegateOpponent &order)
     // The existing contract travels as the signature field.
     order.SignStr = order.ContractNo;
     const QString url = TransactionUrls::DelegateOpponent(settings(), order);
+    const QString code = order.IsFixedTerm ? QStringLiteral("321204") : QStringLiteral("321104");
     Session session;
-    AnswerReaders::DelegateOpponentAnswer(session.FetchChecked(url), order);
+    const AnswerDocument doc = session.FetchMoney(url, code);
+    Session::ReadMoneyAnswer(code, [&] { AnswerReaders::DelegateOpponentAnswer(doc, order); });
 }
 
 void TGetData::SendDelegateCancel(TDelegateCancel &cancel)
 {
     const QString url = TransactionUrls::DelegateCancel(settings(), cancel);
     Session session;
-    session.FetchChecked(url);
+    session.FetchMoney(url, QStringLiteral("320400"));
 }
 
 void TGetData::LoadHistory(TBargainingHistory &query)

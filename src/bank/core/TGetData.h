@@ -6,6 +6,13 @@
 // TransactionGuard): one that tries to start meanwhile is refused with
 // EResponseError. Every failure is an EResponseError whose text is ready to
 // show, except where an operation says otherwise.
+//
+// The money operations (the deal step of SendBargaining, SendDelegate,
+// SendDelegateOpponent, SendDelegateCancel) raise EOutcomeUnknown instead
+// when their request left but no checked answer came back (time-out, a
+// dropped connection, an unusable or unreadable answer): the bank may have
+// carried it out. A request refused before it left, a bank ERROR answer and
+// the bank's refusal pages stay EResponseError.
 
 #include <QString>
 #include <memory>

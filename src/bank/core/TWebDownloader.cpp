@@ -3,9 +3,7 @@
 #include "BankHttpRequest.h"
 #include "BankNetwork.h"
 #include "BankTiming.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/core/BlockingWait.h"
 
 namespace {
 TWebDownloader *g_current = nullptr;
@@ -37,28 +35,24 @@ void TWebDownloader::Download(const QString &url)
     DocumentDone = false;
     m_pageText.clear();
     m_outcome = BankBrowser::Outcome::None;
+    m_requestLeft = false;
 
     BankHttpRequest request(BankNetwork::ToUrl(url));
-    QEventLoop loop;
-    QObject::connect(&request, &BankHttpRequest::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(BankTiming::DownloadLimitMs());
+    BlockingWait wait;
+    QObject::connect(&request, &BankHttpRequest::finished, &wait, &BlockingWait::finish);
     request.start();
     if (!request.isFinished())
-        loop.exec();
-    limit.stop();
+        wait.run(BankTiming::DownloadLimitMs());
 
     if (!request.isFinished()) {
         // Out of time: the request is abandoned and this fetch has no answer.
-        request.disconnect(&loop);
+        request.disconnect(&wait);
         request.abort();
         m_outcome = BankBrowser::Outcome::TimedOut;
     } else {
         m_outcome = BankBrowser::OutcomeOf(request);
     }
+    m_requestLeft = request.requestSent();
     m_pageText = BankBrowser::PageOfReply(request, m_outcome);
     DocumentDone = true;
     m_running = false;

@@ -3,8 +3,9 @@
 // the session's BankBrowser.
 //
 // Download blocks its caller until the page has arrived or the download
-// limit (BankTiming, 90 s) has passed, while the event loop keeps running so
-// timers and input are handled. Each fetch reads only its own reply: a
+// limit (BankTiming, 90 s) has passed, in a BlockingWait: painting, timers
+// and network work go on, user input is discarded. Each fetch reads only
+// its own reply: a
 // keep-alive navigation finishing meanwhile can never become this fetch's
 // page, and a fetch that runs out of time yields the "page cannot be
 // displayed" text, never an earlier document. GUI thread only.
@@ -29,6 +30,9 @@ public:
     QString GetPageText() const { return m_pageText; }
 
     BankBrowser::Outcome LastOutcome() const { return m_outcome; }
+    // True when the last Download's request reached the connection (see
+    // BankHttpRequest::requestSent): the bank may have received it.
+    bool RequestLeft() const { return m_requestLeft; }
     // True while Download waits.
     bool IsRunning() const { return m_running; }
 
@@ -40,6 +44,7 @@ private:
     QString m_pageText;
     BankBrowser::Outcome m_outcome = BankBrowser::Outcome::None;
     bool m_running = false;
+    bool m_requestLeft = false;
 };
 
 // The fetcher of the transaction in progress; null outside one.

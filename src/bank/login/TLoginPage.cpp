@@ -1,11 +1,11 @@
 #include "TLoginPage.h"
 
-#include <QEventLoop>
+#include "platform/core/BlockingWait.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -91,38 +91,25 @@ void TLoginPage::load(const QUrl &url)
 
 bool TLoginPage::loadAndWait(const QUrl &url)
 {
-    QEventLoop loop;
-    bool done = false;
-    auto c = connect(this, &TLoginPage::loadFinished, &loop, [&](bool) {
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(PageTimeoutMs, &loop, &QEventLoop::quit);
+    BlockingWait wait;
+    connect(this, &TLoginPage::loadFinished, &wait, &BlockingWait::finish);
     load(url);
-    if (!done)
-        loop.exec();
-    disconnect(c);
-    return done && m_lastLoadOk;
+    return wait.run(PageTimeoutMs) && m_lastLoadOk;
 }
 
 QVariant TLoginPage::run(const QString &script)
 {
-    QEventLoop loop;
+    BlockingWait wait;
     QVariant result;
-    bool done = false;
-    QPointer<QEventLoop> waiting(&loop);
-    m_page->runJavaScript(script, [waiting, &result, &done](const QVariant &v) {
+    QPointer<BlockingWait> waiting(&wait);
+    m_page->runJavaScript(script, [waiting, &result](const QVariant &v) {
         // After a time-out the wait is over and its variables are gone.
         if (!waiting)
             return;
         result = v;
-        done = true;
-        waiting->quit();
+        waiting->finish();
     });
-    QTimer::singleShot(PageTimeoutMs, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return done ? result : QVariant();
+    return wait.run(PageTimeoutMs) ? result : QVariant();
 }
 
 QString TLoginPage::pictureAddress()

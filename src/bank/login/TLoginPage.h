@@ -34,7 +34,7 @@ public:
 
     // Loads the page; loadFinished reports the outcome.
     void load(const QUrl &url);
-    // Blocks (the event loop runs) until the page has loaded; false on a
+    // Blocks (in a BlockingWait) until the page has loaded; false on a
     // failed load or a time-out.
     bool loadAndWait(const QUrl &url);
 
@@ -59,7 +59,8 @@ signals:
     void loadFinished(bool ok);
 
 private:
-    // Runs a script and waits for its result (invalid on time-out).
+    // Runs a script and waits (in a BlockingWait) for its result (invalid
+    // on time-out).
     QVariant run(const QString &script);
     void pushJarCookies();
 

@@ -7,11 +7,40 @@
 #include <QMutexLocker>
 #include <QStorageInfo>
 
+#include "PrivateFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QMutex g_lock;
 QString g_programDir;
 int g_runFromCD = -1;
+
+// The session's runtime folder serves when it is a folder of ours that
+// nobody else may enter.
+bool isPrivateRuntimeDir(const QString &dir)
+{
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
+        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
+        && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+// The folder holding the work folder: when others may write to it, only
+// the sticky bit stops them from renaming our folder away and putting one
+// of their own in its place.
+bool isSafeBase(const QString &dir)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
+}
 
 QString withSeparator(QString dir)
 {
@@ -73,13 +102,21 @@ QString programFile(const QString &relativeName)
 QString TempWorkDir()
 {
     QString base = qEnvironmentVariable("OSTREL_TEMP_DIR");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    const QString dir = withSeparator(base) + QStringLiteral("Vantrel");
-    if (!QDir().mkpath(dir))
+    QString name = QStringLiteral("Vantrel-%1").arg(::geteuid());
+    if (base.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (isPrivateRuntimeDir(runtime)) {
+            base = runtime;
+            name = QStringLiteral("Vantrel");
+        } else {
+            base = QDir::tempPath();
+        }
+    }
+    base = QDir::cleanPath(QFileInfo(base).absoluteFilePath());
+    if (!QDir().mkpath(base) || !isSafeBase(base))
         return QString();
-    QFileInfo fi(dir);
-    if (!fi.isDir() || !fi.isWritable())
+    const QString dir = base + QLatin1Char('/') + name;
+    if (!PrivateFiles::ensureFolder(dir) || !QFileInfo(dir).isWritable()) // e.g. a read-only medium
         return QString();
     return withSeparator(dir);
 }

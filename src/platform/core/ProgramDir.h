@@ -21,9 +21,15 @@ QString programFile(const QString &relativeName);
 // A relative name written with "\" turned into this system's separators.
 QString nativeRelative(const QString &relativeName);
 
-// The client's temporary work folder ("Vantrel" under the system's
-// temporary folder), created with its parents; trailing separator; empty
-// when it cannot be created. OSTREL_TEMP_DIR overrides the system folder.
+// The client's work folder, private to the user running it (see
+// PrivateFiles): "Vantrel" in the session's runtime folder ($XDG_RUNTIME_DIR)
+// when that is set and private, else "Vantrel-<user id>" in the system's
+// temporary folder; OSTREL_TEMP_DIR replaces the temporary folder (and is
+// created with its parents). Trailing separator. Empty when the folder
+// cannot be created, when it is a symbolic link, belongs to someone else
+// or others may write to it, or when others may write to the folder
+// holding it and it lacks the sticky bit. Files in it are written through
+// PrivateFiles.
 QString TempWorkDir();
 
 // True when the program folder lies on a read-only or optical medium, so

@@ -17,6 +17,15 @@ TransLayout TransLayoutFor(int type, bool fixedTerm, bool addBill)
     }
 }
 
+TransChoice ChooseTrans(int type, bool allowAppend, bool hasFixedTerm, bool onlyDemand)
+{
+    TransChoice choice;
+    choice.refused = type == 2 && !allowAppend;
+    choice.type = choice.refused ? 0 : type;
+    choice.fixedTerm = hasFixedTerm && !onlyDemand;
+    return choice;
+}
+
 int DefaultPageIndex(const QString &defaultForm, const QStringList &classNames)
 {
     for (int i = 0; i < classNames.size(); ++i)
@@ -43,6 +52,21 @@ std::vector<StripItem> StripItems(const TMarketList &indices)
 QString ClockCaption(const QString &title, double serverTime)
 {
     return title + QStringLiteral(" [北京时间：") + Formats::formatDateTime(serverTime) + QStringLiteral("]");
+}
+
+QString MarqueeFrame(const QString &text, int step)
+{
+    const QString padded = QString(kMarqueeGap, QLatin1Char(' ')) + text;
+    const qsizetype at = step < 0 ? 0 : step % padded.size();
+    return padded.mid(at) + padded.left(at);
+}
+
+QString CalculatorPageFor(const QString &target)
+{
+    static const QStringList pages{QStringLiteral("InfoQuotePrice.htm"), QStringLiteral("InfoForeignSaveRate.htm"),
+                                   QStringLiteral("CalcForeSaving.htm"), QStringLiteral("CalcExRate.htm")};
+    const QString name = target.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    return pages.contains(name) ? QStringLiteral("FinanceCalculator\\html\\") + name : QString();
 }
 
 QString PluginParameter(const QDateTime &t)

@@ -1,7 +1,8 @@
 #pragma once
 // Decisions of the main window that depend on values alone: the trade
 // page and trade-area height for a trade type, the default page, the
-// indices strip's texts, the caption with the server clock.
+// indices strip's texts, the caption with the server clock, the bulletin
+// marquee, the calculator pages the hint pages lead to.
 
 #include <QColor>
 #include <QDateTime>
@@ -22,6 +23,17 @@ struct TransLayout {
 TransLayout TransLayoutFor(int type, bool fixedTerm, bool addBillChecked);
 inline constexpr int kCancelTabHeight = 340;
 
+// The trade page a trade type leads to on the current branch: an appended
+// order where the branch offers none is refused (the caller warns) and
+// becomes an instant trade; fixed-term deposits are traded where the
+// branch offers them and the account does not hold demand deposits only.
+struct TransChoice {
+    int type = 0;
+    bool refused = false;
+    bool fixedTerm = false;
+};
+TransChoice ChooseTrans(int type, bool allowAppend, bool hasFixedTerm, bool onlyDemand);
+
 // The index of the first class name equal to DefaultForm (case ignored),
 // or -1.
 int DefaultPageIndex(const QString &defaultForm, const QStringList &classNames);
@@ -37,6 +49,17 @@ std::vector<StripItem> StripItems(const TMarketList &indices);
 
 // The window caption: title + " [北京时间：" + server time + "]".
 QString ClockCaption(const QString &title, double serverTime);
+
+// The bulletin marquee at a step: the text after kMarqueeGap spaces,
+// rotated left by `step` characters, so that it moves from right to left.
+// Steps run from 0 to the text's length + kMarqueeGap - 1.
+inline constexpr int kMarqueeGap = 20;
+QString MarqueeFrame(const QString &text, int step);
+
+// Where a link in a hint page leads instead: "FinanceCalculator\html\" +
+// the target's file name when that names one of the calculator pages the
+// hint pages link to (they open in their own window), else empty.
+QString CalculatorPageFor(const QString &target);
 
 // The trade-area width rule: on screens at most 800 pixels wide the deal
 // grids get the narrow layout while the trade area shows.

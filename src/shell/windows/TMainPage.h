@@ -4,6 +4,18 @@
 
 #include <QString>
 
+// The page windows the main window hosts, one at a time.
+enum class MainPageId { Overview, Account, DealList, News, Market, Profit, Calendar, Count };
+
+// The class name of a page window: what DefaultForm and the hint pages
+// name. Empty for Count.
+inline QString MainPageClassName(MainPageId id)
+{
+    static const char *const names[] = {"TCollFm", "TAccountFm", "TDevolveFm", "TjhInfoFm",
+                                        "Tmarketfm", "TProfitFm", "TCalendarFm"};
+    return id < MainPageId::Count ? QString::fromLatin1(names[int(id)]) : QString();
+}
+
 class TMainPage
 {
 public:

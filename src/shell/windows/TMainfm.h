@@ -1,77 +1,45 @@
 #pragma once
-// The client's working window: tool bar, main menu, the page host with one
-// page window at a time, the trade area, the custom quote list, the indices
-// strip, the reminder panel, the session timers and the notification
-// router.
+// The client's working window: the page host with one page window at a
+// time, the account application, the close and idle exit, and the
+// notification router. Its parts are classes of their own:
+// - Commands: the main menu, the tool bar and the pair menu (MainCommands);
+// - Trade: the trade area and its switch (TradeArea);
+// - Quotes: the custom quote list under the trade tabs (CustomQuotePanel);
+// - Strip: the indices strip (IndicesStrip);
+// - Reminder: the reminder panel with the hint browser (ReminderPanel);
+// - Timers: the session timers (MainTimers).
+// The window wires them together and keeps the operations others call.
 //
 // Page windows and dialogs built elsewhere plug in: pages with RegisterPage,
 // dialogs and commands through Extensions. A command whose window does not
 // exist yet is disabled.
 
+#include "MainExtensions.h"
+#include "TMainPage.h"
 #include "shell/core/NotificationRouter.h"
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPointer>
 #include <array>
-#include <cstdint>
-#include <functional>
 
-class QAction;
-class QButtonGroup;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QRadioButton;
 class QStackedWidget;
-class QTabWidget;
-class QTableView;
-class QTextBrowser;
-class QTimer;
-class QToolBar;
-class QToolButton;
-class CustomQuoteModel;
 class BankButtonGuard;
-class TMainPage;
+class CustomQuotePanel;
+class IndicesStrip;
+class MainCommands;
+class MainTimers;
+class ReminderPanel;
 class TAccountFm;
+class TradeArea;
 
 class TMainfm : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum class PageId { Overview, Account, DealList, News, Market, Profit, Calendar, Count };
-
-    // The bank bulletin found by the bulletin thread.
-    struct TBulletin {
-        QString Id;
-        QString Title;
-        QString Text;
-    };
-
-    // Windows and services other parts provide; each empty one leaves its
-    // command disabled (or, for the services, does nothing).
-    struct Extensions {
-        std::function<bool(QWidget *parent)> chooseAccount;  // account choice, flag clear
-        std::function<bool(QWidget *parent)> reLogin;        // RunLogin without the re-login flag
-        std::function<bool(QWidget *parent)> confirmExit;    // default: TcheckcloseFm
-        std::function<void()> terminate;                     // default: QCoreApplication::exit(0)
-        std::function<void(const QString &userId)> deleteLocalRows; // local database rows
-        std::function<void()> collectMarketLayouts;          // the market window's grids
-        std::function<void()> refreshNews;                   // NewsList.Refresh
-        std::function<void()> resetNews;                     // NewsList.Reset
-        std::function<void(QWidget *, const QString &page)> openCalculatorPage;
-        std::function<void(QWidget *)> showWorldClock;
-        std::function<void(QWidget *)> showNumericCalculator;
-        std::function<bool(QWidget *)> chooseCustomQuotes;  // true when a choice was made
-        std::function<bool(QWidget *)> chooseIndices;
-        std::function<void(QWidget *)> checkForUpdate;
-        std::function<void(QWidget *, const TBulletin &)> showBulletin;
-        std::function<void(const QString &codeA, const QString &codeB, int tradeType)> openTradePage;
-        std::function<uint32_t()> tickCount; // default: TSettings::TickCount
-    };
-    static Extensions &Ext();
+    using PageId = MainPageId;
+    using TBulletin = MainBulletin;
+    using Extensions = MainExtensions;
+    static Extensions &Ext() { return MainExtensions::Current(); }
 
     explicit TMainfm(QWidget *parent = nullptr);
     ~TMainfm() override;
@@ -79,7 +47,7 @@ public:
     // --- pages ---------------------------------------------------------------
     void RegisterPage(PageId id, QWidget *page);
     QWidget *Page(PageId id) const;
-    static QString PageClassName(PageId id);
+    static QString PageClassName(PageId id) { return MainPageClassName(id); }
     // Shows a page; false when it does not exist. Errors are swallowed.
     bool ShowPage(PageId id, int type = 0);
     // The tour: the class names of the pages that exist, and showing one by
@@ -126,103 +94,37 @@ public:
 
     NotificationRouter *Router = nullptr;
 
+    // --- parts -------------------------------------------------------------------
+    MainCommands *Commands = nullptr;
+    TradeArea *Trade = nullptr;
+    CustomQuotePanel *Quotes = nullptr;
+    IndicesStrip *Strip = nullptr;
+    ReminderPanel *Reminder = nullptr;
+    MainTimers *Timers = nullptr;
+
     // --- window state ------------------------------------------------------------
     QWidget *CurrentPage = nullptr;
-    int TransAreaExtra = 0;
-    bool TransCollapsed = false;
-    int StripOffset = 0;
-    bool StripPlaying = false;
     TBulletin Bulletin;
-    int IdleExitStep = 0;
-    QTextBrowser *HintBrowser = nullptr;
-    QPixmap StripPicture;
     bool FirstShown() const { return m_firstShown; }
     bool IdleExiting() const { return m_idleExiting; }
 
-    // --- components ----------------------------------------------------------------
-    QToolBar *RzToolbar = nullptr;
-    QToolButton *tbColl = nullptr, *tbAcct = nullptr, *tbTrans = nullptr, *tbBankMarket = nullptr,
-                *tbInfo = nullptr, *tbProfit = nullptr, *TbBulletin = nullptr, *tbExit = nullptr,
-                *tbCalendar = nullptr;
-    QAction *mnuColl = nullptr, *mnuAcct = nullptr, *mnuTrans = nullptr, *mnuToggleTrans = nullptr,
-            *mnuToggleIndices = nullptr, *mnuChooseAcct = nullptr, *mnuReLogin = nullptr, *mnuExit = nullptr;
-    QAction *mnuJSTrans = nullptr, *mnuHangTrans = nullptr, *mnuAddTrans = nullptr, *mnuCancel = nullptr;
-    QAction *mnuChart = nullptr, *mnuBankMarket = nullptr, *mnuIntlMarket = nullptr, *mnuIndexMarket = nullptr,
-            *mnuInfo = nullptr, *mnuQuotePrice = nullptr, *mnuSaveRate = nullptr, *mnuWorldClock = nullptr,
-            *mnuCustomQuote = nullptr;
-    QAction *mnuProfit = nullptr, *mnuHold = nullptr, *mnuCalendar = nullptr, *mnuCalcSaving = nullptr,
-            *mnuCalcExRate = nullptr, *mnuCalcLoan = nullptr, *mnuCalculator = nullptr;
-    QAction *mnuOptions = nullptr, *mnuUpgrade = nullptr, *mnuBulletin = nullptr;
-    QAction *mnuHelp = nullptr, *mnuAbout = nullptr;
-
+    // --- the page host -------------------------------------------------------------
     QWidget *PnlClient = nullptr;
     QStackedWidget *PageHost = nullptr;
-    QWidget *pnlCustomIndices = nullptr;
-    QWidget *PnlZS = nullptr;
-    QToolButton *BtnCustomZS = nullptr, *BtnViewZS = nullptr, *btnPlay = nullptr;
-    QWidget *PnlRemind = nullptr, *PnlRemindTitle = nullptr, *RzPanel5 = nullptr;
-    QLabel *LabRemind = nullptr, *LabShowBulletin = nullptr;
-    QPushButton *BtnHideInfo = nullptr, *BtnWarningExit = nullptr;
-    QWidget *pnlTransArea = nullptr;
-    QTabWidget *pgcDoTrans = nullptr;
-    QWidget *TabSheet3 = nullptr, *TabSheet4 = nullptr;
-    QComboBox *CbTransType = nullptr;
-    QWidget *pnlFix = nullptr;
-    QRadioButton *rdbHuoqi = nullptr, *rdbDingqi = nullptr;
-    QStackedWidget *Notebook1 = nullptr;
-    QDateEdit *edtBeginDate = nullptr, *edtEndDate = nullptr;
-    QWidget *FrmDeleCancel = nullptr;
-    QWidget *pnlCustomMarket = nullptr;
-    QPushButton *BtnCustom = nullptr;
-    QToolButton *btnToggleTrans = nullptr;
-    QTableView *tlCustomBankMarket = nullptr;
-    CustomQuoteModel *CustomQuotes = nullptr;
-    QWidget *pnlShowHideTrans = nullptr;
-    QToolButton *ShapeBtn = nullptr;
-    QMenu *PopupMenu = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *Strcurr = nullptr;
-    QMenu *PopDesc = nullptr;
-    QAction *miDesc = nullptr;
-
-    QTimer *TimerAcct = nullptr, *TimerTrans = nullptr, *TimerNews = nullptr, *PostTimer = nullptr,
-           *TimerClock = nullptr, *ZhiShuTimer = nullptr;
-
-    // How often each timer's handler ran, and how often it skipped because
-    // a bank transaction was waiting (diagnostics and tests).
-    struct TimerCounts {
-        int acctTicks = 0, transTicks = 0, newsTicks = 0, postTicks = 0;
-        int skippedBusy = 0;
-        int keepAlives = 0;
-    };
-    TimerCounts Counts;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenu();
-    void buildToolbar();
     void buildCentral();
-    void buildTradeArea(QWidget *parent);
-    void buildReminder(QWidget *parent);
-    void buildIndices(QWidget *parent);
-    void connectTimers();
+    void connectParts();
     void updateCommands();
     void applyColors();
-    void setTimers();
     void refreshAccountFromBank();
-    void onRefreshTimer(QTimer *timer, int message, int *counter);
-    void onPostTimer();
-    void onClock();
     void chooseAccountFromMenu();
     void reLoginFromMenu();
-    void setRemindVisible(bool visible);
-    void loadHintPage(const QString &className);
     void showBulletinDialog();
-    uint32_t now() const;
-    bool fromCdBlocked();
     void openDefaultPage();
 
     std::array<QPointer<QWidget>, size_t(PageId::Count)> m_pages;
@@ -233,10 +135,4 @@ private:
     bool m_idleExiting = false;
     bool m_closing = false;
     bool m_refreshingAccount = false;
-    bool m_refreshingQuotes = false;
-    bool m_timerAcctOn = false, m_timerTransOn = false, m_timerNewsOn = false, m_postTimerOn = false;
-    int m_transType = 0;
-    QTimer *m_marquee = nullptr;
-    int m_marqueeOffset = 0;
-    QString m_marqueeText;
 };

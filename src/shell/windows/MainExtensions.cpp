@@ -1,0 +1,7 @@
+#include "MainExtensions.h"
+
+MainExtensions &MainExtensions::Current()
+{
+    static MainExtensions extensions;
+    return extensions;
+}

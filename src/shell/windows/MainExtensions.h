@@ -1,0 +1,41 @@
+#pragma once
+// The windows and services that other parts of the client provide to the
+// main window and its parts. Each empty one leaves its command disabled
+// (or, for the services, does nothing); the client program and the tests
+// fill in what exists.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+// The bank bulletin found by the bulletin thread.
+struct MainBulletin {
+    QString Id;
+    QString Title;
+    QString Text;
+};
+
+struct MainExtensions {
+    std::function<bool(QWidget *parent)> chooseAccount;  // account choice, flag clear
+    std::function<bool(QWidget *parent)> reLogin;        // RunLogin without the re-login flag
+    std::function<bool(QWidget *parent)> confirmExit;    // default: TcheckcloseFm
+    std::function<void()> terminate;                     // default: QCoreApplication::exit(0)
+    std::function<void(const QString &userId)> deleteLocalRows; // local database rows
+    std::function<void()> collectMarketLayouts;          // the market window's grids
+    std::function<void()> refreshNews;                   // NewsList.Refresh
+    std::function<void()> resetNews;                     // NewsList.Reset
+    std::function<void(QWidget *, const QString &page)> openCalculatorPage;
+    std::function<void(QWidget *)> showWorldClock;
+    std::function<void(QWidget *)> showNumericCalculator;
+    std::function<bool(QWidget *)> chooseCustomQuotes;  // true when a choice was made
+    std::function<bool(QWidget *)> chooseIndices;
+    std::function<void(QWidget *)> checkForUpdate;
+    std::function<void(QWidget *, const MainBulletin &)> showBulletin;
+    std::function<void(const QString &codeA, const QString &codeB, int tradeType)> openTradePage;
+    std::function<uint32_t()> tickCount; // default: TSettings::TickCount
+
+    // The one set of the process.
+    static MainExtensions &Current();
+};
