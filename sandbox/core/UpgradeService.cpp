@@ -130,6 +130,7 @@ bool UpgradeService::loadFolder(const QString &given, QString *error)
         }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_dir = dir;
     m_zips = zips;
     m_files = files;
     return true;
@@ -246,6 +247,16 @@ HttpReply UpgradeService::serveControl(const HttpRequestView &request)
     const RawQuery q = RawQuery::parse(request.rawQuery);
     if (!q.isReadable())
         return refuse(q.problem());
+    if (q.has(QStringLiteral("reload"))) {
+        QString dir;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            dir = m_dir;
+        }
+        QString error;
+        if (!loadFolder(dir, &error))
+            return refuse(error);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (q.has(QStringLiteral("reset"))) {
         m_knobs = Knobs();

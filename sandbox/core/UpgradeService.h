@@ -75,6 +75,7 @@ private:
     QStringList offeredPackages() const;
 
     mutable std::mutex m_mutex;
+    QString m_dir;                     // the folder read at start
     QMap<QString, QByteArray> m_zips;  // version → zip bytes
     QMap<QString, QByteArray> m_files; // relative path → bytes
     Knobs m_knobs;

@@ -22,7 +22,9 @@ public:
     void destroySplash() override;
     void createMainWindow() override;
     void createPageWindows() override;
+    bool runSilentUpdateCheck() override;
     bool runLogin() override;
+    void startUpdateThread() override;
     void startServerTimeThread() override;
     int runMessageLoop() override;
 

@@ -6,8 +6,11 @@
 #include "bank/core/TGetData.h"
 #include "platform/windows/MessageBoxPresenter.h"
 #include "platform/core/ProgramDir.h"
+#include "shell/core/OrderlyExit.h"
+#include "upgrade/core/UpgradeRecovery.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +20,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(kProductTitle);
     initProgramDir(QApplication::arguments());
     MessageBoxPresenter::install();
+    // An upgrade killed while it replaced files is undone before anything
+    // reads the program folder (a running upgrade keeps its lock: nothing
+    // happens then).
+    UpgradeRecovery::recover(QDir::fromNativeSeparators(ProgramDir()));
+    // A SIGTERM (the upgrade program closing the client, a shutdown) ends
+    // the client in order.
+    OrderlyExit::installSignalHandlers();
 
     // The shared instances outlive every window and are torn down (after the
     // background threads are joined) before the application object.
