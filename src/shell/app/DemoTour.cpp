@@ -3,6 +3,9 @@
 #include "shell/windows/TChooseAcctFm.h"
 #include "shell/windows/TMainfm.h"
 #include "bank/login/TLoginFm.h"
+#include "pictor/windows/TGifAnim.h"
+#include "shell/core/Startup.h"
+#include "upgrade/windows/TUpgradeConfirmFm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +64,29 @@ void DemoTour::fillLogin(QWidget *w)
     });
 }
 
+void DemoTour::showExtras(QWidget *main)
+{
+    // The upgrade confirmation as an offered upgrade shows it.
+    auto *confirm = new TUpgradeConfirmFm(kVersionText, QStringLiteral("2.00.2007090112"), false, main);
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->show();
+    QTimer::singleShot(SettleMs, confirm, [this, confirm, main] {
+        shoot(confirm, QStringLiteral("upgrade-confirm"));
+        confirm->close();
+        // The busy window's moving strip, as the busy window holds it.
+        auto *busy = new QWidget(main, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        busy->setAttribute(Qt::WA_DeleteOnClose);
+        TGifAnim *strip = TGifAnim::CreateBusyStrip(busy);
+        busy->setFixedSize(strip->size());
+        busy->show();
+        QTimer::singleShot(SettleMs, busy, [this, busy] {
+            shoot(busy, QStringLiteral("busy-strip"));
+            busy->close();
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
 void DemoTour::tick()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -97,7 +123,7 @@ void DemoTour::tick()
         *next = [this, main, next] {
             if (m_pages.isEmpty()) {
                 shoot(main, QStringLiteral("main-window"));
-                QCoreApplication::exit(0);
+                showExtras(main);
                 return;
             }
             const QString page = m_pages.takeFirst();

@@ -31,6 +31,8 @@ private:
     void tick();
     void shoot(QWidget *w, const QString &name);
     void fillLogin(QWidget *loginForm);
+    // The upgrade confirmation and the busy strip, after the pages.
+    void showExtras(QWidget *main);
 
     QString m_folder;
     QTimer m_timer;
