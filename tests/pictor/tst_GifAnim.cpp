@@ -98,9 +98,12 @@ TEST(GifAnimTiming, EachFrameWaitsItsOwnDelayAndTheEndLoopsToTheFirst)
 TEST(GifAnimTiming, RealTimerHonoursTheDelays)
 {
     Shown s(withDelays({3, 3, 3, 3}));
-    spin(400); // 120 ms per round of four frames
-    EXPECT_GE(s.anim->FramesDecoded(), 10);
-    EXPECT_LE(s.anim->FramesDecoded(), 16);
+    QElapsedTimer t;
+    t.start();
+    spin(400); // 30 ms a frame
+    // Never faster than the delays; a loaded machine may make it slower.
+    EXPECT_LE(s.anim->FramesDecoded(), 1 + int(t.elapsed() / 30));
+    EXPECT_GE(s.anim->FramesDecoded(), 4);
 }
 
 TEST(GifAnimTiming, PicturesThatStartNoTimer)

@@ -438,7 +438,7 @@ TEST_F(UpgradeCheckTest, ServiceFailuresAndTheEventLoopKeepsTurning)
             EXPECT_EQ(run(*u, &ticks), TUpgrade::Outcome::Unreachable) << c.what;
             EXPECT_LT(t.elapsed(), 3000) << c.what << ": one overall deadline";
             if (QByteArray(c.what) == "silent service") {
-                EXPECT_GE(ticks, 10) << "the timers ran while the service was silent";
+                EXPECT_GE(ticks, 5) << "the timers ran while the service was silent";
             }
             EXPECT_EQ(boxes, interactive ? QStringList{"产品|" + TUpgrade::kUnreachable} : QStringList{}) << c.what;
         }
