@@ -42,4 +42,7 @@ public:
     double EndDate = 0;
     TAccount *Account = nullptr;
     TIncomList Details;
+    // A later page failed: Details is empty although the account may have
+    // lines, so the statement must not replace anything stored.
+    bool Incomplete = false;
 };

@@ -70,6 +70,7 @@ TEST_F(OperationsTest, AFailureOnALaterStatementPageEmptiesTheStatement)
         boxes.clear();
         EXPECT_NO_THROW(TGetData::LoadStatement(q)) << failure;
         EXPECT_EQ(q.Details.Count(), 0) << failure;
+        EXPECT_TRUE(q.Incomplete) << failure;
         EXPECT_EQ(boxes, QStringList{QStringLiteral("通讯故障，请稍后再试")}) << failure;
         EXPECT_EQ(server.requests().size(), 3u) << failure;
     }

@@ -224,6 +224,7 @@ TEST_F(SandboxTest, StatementPagesArePacedAndChained)
     const qint64 since = lastSeq();
     TGetData::LoadStatement(q);
     EXPECT_EQ(q.Details.Count(), 27);
+    EXPECT_FALSE(q.Incomplete);
     const auto log = transactions(since);
     ASSERT_EQ(log.size(), 3);
     for (qsizetype i = 0; i < log.size(); ++i) {

@@ -218,6 +218,7 @@ void TGetData::LoadBalance(TAccount &account)
 void TGetData::LoadStatement(TInCom &query)
 {
     const auto branch = CurrentBranchController();
+    query.Incomplete = false;
     const QString first = TransactionUrls::Statement(settings(), query, 1, 1, QString());
     Session session;
     const AnswerReaders::StatementPage page1 =
@@ -231,6 +232,7 @@ void TGetData::LoadStatement(TInCom &query)
             aStr = AnswerReaders::Statement(session.FetchChecked(url), query, false, branch.get()).AStr;
         } catch (const std::exception &) {
             query.Details.Clear();
+            query.Incomplete = true;
             Msg::warning(QStringLiteral("通讯故障，请稍后再试"));
             return;
         }

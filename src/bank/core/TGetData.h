@@ -47,8 +47,9 @@ public:
     static void UpdateSubAccounts(TAccount &card);
     // 310100
     static void LoadBalance(TAccount &account);
-    // 310200, paged. A failure on a later page empties the statement, shows
-    // the warning "通讯故障，请稍后再试" and ends normally.
+    // 310200, paged. A failure on a later page empties the statement, marks
+    // it Incomplete, shows the warning "通讯故障，请稍后再试" and ends
+    // normally.
     static void LoadStatement(TInCom &query);
     // Step "0001": 320102 / 320902; "0003": 320100 / 320903; "0002" sends
     // nothing. A sent trade clears IsFixedTerm.

@@ -14,6 +14,10 @@
 #include "upgrade/core/RunUpgradeCheck.h"
 #include "upgrade/core/TUpdateThread.h"
 #include "upgrade/windows/TUpgradeConfirmFm.h"
+#include "finance/core/TMyDB.h"
+#include "finance/windows/TCalendarFm.h"
+#include "finance/windows/TProfitFm.h"
+#include "platform/core/MessageBoxes.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -74,8 +78,10 @@ ClientStartupHost::ClientStartupHost() = default;
 ClientStartupHost::~ClientStartupHost()
 {
     OrderlyExit::setSave({});
-    // The main window goes before the shared instances it shows.
+    // The main window goes before the shared instances it shows and the
+    // local database its pages use.
     delete m_mainWindow.data();
+    TMyDB::SetCurrent(nullptr);
 }
 
 void ClientStartupHost::createMainWindow()
@@ -136,6 +142,29 @@ void ClientStartupHost::startUpdateThread()
 {
     if (Settings)
         TUpdateThread::Start(*Settings);
+}
+
+void ClientStartupHost::createLocalDatabase()
+{
+    m_localDb = std::make_unique<TMyDB>();
+    m_localDb->Open();
+    TMyDB::SetCurrent(m_localDb.get());
+    if (!m_localDb->OpenMessage().isEmpty())
+        Msg::warning(m_localDb->OpenMessage(), kProductTitle);
+    // At exit and idle exit, unless the customer keeps the data.
+    TMainfm::Ext().deleteLocalRows = [](const QString &userId) {
+        TMyDB *db = TMyDB::Current();
+        if (db && db->IsOpen() && !db->DeleteUser(userId))
+            Msg::warning(QStringLiteral("盈亏分析和财务日历数据没有从本机删除：%1").arg(db->LastError()), kProductTitle);
+    };
+}
+
+void ClientStartupHost::createCalendarAndProfitWindows()
+{
+    if (TMainfm *window = mainWindow()) {
+        window->RegisterPage(TMainfm::PageId::Calendar, new TCalendarFm(window));
+        window->RegisterPage(TMainfm::PageId::Profit, new TProfitFm(window));
+    }
 }
 
 void ClientStartupHost::createPageWindows()

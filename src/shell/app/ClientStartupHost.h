@@ -9,6 +9,7 @@
 
 class TSplashForm;
 class TMainfm;
+class TMyDB;
 class QWidget;
 
 class ClientStartupHost : public StartupHost
@@ -23,6 +24,10 @@ public:
     void createMainWindow() override;
     void createPageWindows() override;
     bool runSilentUpdateCheck() override;
+    // The local database in the program folder; a damaged or unusable file
+    // is reported to the customer.
+    void createLocalDatabase() override;
+    void createCalendarAndProfitWindows() override;
     bool runLogin() override;
     void startUpdateThread() override;
     void startServerTimeThread() override;
@@ -34,5 +39,7 @@ public:
 
 private:
     std::unique_ptr<TSplashForm> m_splash;
+    // Outlives the windows that use it (they go first, in the destructor).
+    std::unique_ptr<TMyDB> m_localDb;
     QPointer<QWidget> m_mainWindow;
 };

@@ -1,14 +1,28 @@
 #include "DemoTour.h"
 
+#include "shell/windows/TAcctDetailfm.h"
 #include "shell/windows/TChooseAcctFm.h"
+#include "finance/core/TMyDB.h"
+#include "finance/windows/TCalendarFm.h"
+#include "finance/windows/TProfitFm.h"
+#include "finance/windows/TkvCalendar.h"
+#include "model/TUser.h"
+#include "shell/windows/THelpFm.h"
 #include "shell/windows/TMainfm.h"
 #include "bank/login/TLoginFm.h"
 #include "pictor/windows/TGifAnim.h"
 #include "shell/core/Startup.h"
 #include "upgrade/windows/TUpgradeConfirmFm.h"
+#include "controls/windows/GridReport.h"
+#include "controls/windows/TPrintFm.h"
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "model/TCurrency.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +30,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <cstdio>
 
 DemoTour::DemoTour(QString folder, QObject *parent)
@@ -122,11 +138,14 @@ void DemoTour::tick()
         auto next = std::make_shared<std::function<void()>>();
         *next = [this, main, next] {
             if (m_pages.isEmpty()) {
+                printAndHelp(main);
                 shoot(main, QStringLiteral("main-window"));
                 showExtras(main);
                 return;
             }
             const QString page = m_pages.takeFirst();
+            if (showFinancePage(main, page, *next))
+                return;
             if (main->ShowPageByName(page))
                 QTimer::singleShot(SettleMs, main, [this, main, page, next] {
                     shoot(main, page);
@@ -138,4 +157,95 @@ void DemoTour::tick()
         QTimer::singleShot(SettleMs, main, [next] { (*next)(); });
         return;
     }
+}
+
+bool DemoTour::showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next)
+{
+    TMyDB *db = TMyDB::Current();
+    if (page == QLatin1String("TCalendarFm")) {
+        auto *calendar = qobject_cast<TCalendarFm *>(main->Page(TMainfm::PageId::Calendar));
+        if (!calendar || !main->ShowPage(TMainfm::PageId::Calendar))
+            return false;
+        // A note on the selected day, shown in its cell.
+        if (db && CurrentUser)
+            db->SaveDiary(CurrentUser->UserId, calendar->kvCalendar1->CalendarDate(),
+                          QStringLiteral("与客户经理约见：美元定期存款到期续存。"));
+        calendar->LoadNotes();
+        QTimer::singleShot(SettleMs, main, [this, main, next] {
+            shoot(main, QStringLiteral("TCalendarFm"));
+            next();
+        });
+        return true;
+    }
+    if (page == QLatin1String("TProfitFm")) {
+        auto *profit = qobject_cast<TProfitFm *>(main->Page(TMainfm::PageId::Profit));
+        if (!profit || !main->ShowPage(TMainfm::PageId::Profit))
+            return false;
+        // The first US dollar sub-account's statement of the last three
+        // months, downloaded into the local database.
+        profit->Tabs->setCurrentIndex(2);
+        const QDate end = profit->EdtEndDate->date();
+        profit->EdtBeginDate->setDate(end.addMonths(-3));
+        const int usd = profit->cbOrder->findText(QStringLiteral("美元 活期储蓄 汇"));
+        if (usd >= 0)
+            profit->cbOrder->setCurrentIndex(usd);
+        profit->DownloadSubAccountDetails();
+        QTimer::singleShot(SettleMs, main, [this, main, profit, end, next] {
+            shoot(main, QStringLiteral("TProfitFm-statement"));
+            // Profit and loss over the same months in US dollars, then the
+            // holdings pie.
+            profit->Tabs->setCurrentIndex(0);
+            profit->edtBegin->setDate(end.addMonths(-3));
+            profit->edtend->setDate(end);
+            profit->CbCurrType->setCurrentIndex(profit->CbCurrType->findData(QStringLiteral("14")));
+            profit->RefreshProfit();
+            QTimer::singleShot(SettleMs, main, [this, main, profit, next] {
+                shoot(main, QStringLiteral("TProfitFm"));
+                profit->Tabs->setCurrentIndex(1);
+                QTimer::singleShot(SettleMs, main, [this, main, next] {
+                    shoot(main, QStringLiteral("TProfitFm-holdings"));
+                    next();
+                });
+            });
+        });
+        return true;
+    }
+    return false;
+}
+
+void DemoTour::printAndHelp(TMainfm *main)
+{
+    // The statement of the first foreign-currency sub-account over the last
+    // three months, as its print button reports it: written as a PDF
+    // (run-demo turns its first page into a picture) and shown in the print
+    // window.
+    TAccount *sub = nullptr;
+    if (CurrentAccount)
+        for (const auto &s : CurrentAccount->SubAccounts)
+            if (!sub || (sub->Currency && sub->Currency->Code == QLatin1String("01")))
+                sub = s.get();
+    if (sub) {
+        TAcctDetailfm statement(*sub, main);
+        statement.edtBeginDate->setDate(statement.edtEndDate->date().addDays(-90));
+        statement.Query();
+        const ReportContext context{sub->AccountNo, statement.edtBeginDate->date(), statement.edtEndDate->date()};
+        const QString pdf = QDir(m_folder).filePath(
+            QStringLiteral("%1-statement-report.pdf").arg(++m_shot, 2, 10, QLatin1Char('0')));
+        if (auto report = Report::BuildReport(statement.Grid, 4, context); report && report->writePdf(pdf))
+            std::fprintf(stdout, "tour: %s\n", qPrintable(pdf));
+        TPrintFm window(Report::BuildReport(statement.Grid, 4, context), main);
+        window.resize(main->size());
+        window.show();
+        QCoreApplication::processEvents();
+        shoot(&window, QStringLiteral("print-window"));
+    }
+    // The help of the account page.
+    main->ShowPageByName(QStringLiteral("TAccountFm"));
+    main->ShowHelp(main->HelpTopic());
+    for (QObject *child : main->children())
+        if (auto *help = qobject_cast<THelpFm *>(child); help && help->isVisible()) {
+            QCoreApplication::processEvents();
+            shoot(help, QStringLiteral("help-window"));
+            help->close();
+        }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The scripted demo tour: logs in with the demo customer, chooses the first
 // account, shows every page of the main window and writes a picture of each
-// window to a folder, then ends the program. Started by "--tour DIR"; the
+// window to a folder, then the first sub-account's statement report as a
+// PDF, the print window and the help window, and ends the program. Started by "--tour DIR"; the
 // credentials come from OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD and the
 // verification code from the sandbox bank's control address
 // OSTREL_TOUR_CODE_URL (the demo's bank tells it).
@@ -10,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QNetworkAccessManager;
 class QWidget;
+class TMainfm;
 
 class DemoTour : public QObject
 {
@@ -33,6 +36,11 @@ private:
     void fillLogin(QWidget *loginForm);
     // The upgrade confirmation and the busy strip, after the pages.
     void showExtras(QWidget *main);
+    // The calendar with a note, and the profit page after a statement
+    // download; false for other pages.
+    bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);
+    // The statement report (a PDF and the print window) and the help window.
+    void printAndHelp(TMainfm *main);
 
     QString m_folder;
     QTimer m_timer;

@@ -8,6 +8,9 @@
 #include "platform/core/ProgramDir.h"
 #include "shell/core/OrderlyExit.h"
 #include "upgrade/core/UpgradeRecovery.h"
+#include "controls/windows/TPrintFm.h"
+#include "shell/windows/PrintHook.h"
+#include "shell/windows/THelpFm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +30,12 @@ int main(int argc, char **argv)
     // A SIGTERM (the upgrade program closing the client, a shutdown) ends
     // the client in order.
     OrderlyExit::installSignalHandlers();
+    // The print buttons of the grids open the print window; F1 in a dialog
+    // shows its help topic.
+    PrintHook::Printer = [](QAbstractItemView *grid, int type, const ReportContext &context) {
+        PrintGrid(grid, type, context);
+    };
+    HelpKeys::Install();
 
     // The shared instances outlive every window and are torn down (after the
     // background threads are joined) before the application object.

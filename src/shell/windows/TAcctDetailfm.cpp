@@ -95,8 +95,11 @@ TAcctDetailfm::TAcctDetailfm(const TAccount &sub, QWidget *parent)
     m_guard->add(BtnQuery);
     connect(BtnQuery, &QPushButton::clicked, this, &TAcctDetailfm::Query);
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
-        if (PrintHook::PrintGrid)
-            PrintHook::PrintGrid(Grid, 4);
+        // The period of the rows shown: that of the last query, else the
+        // dates chosen.
+        const QDate begin = m_queriedBegin.isValid() ? m_queriedBegin : edtBeginDate->date();
+        const QDate end = m_queriedBegin.isValid() ? m_queriedEnd : edtEndDate->date();
+        PrintHook::PrintGrid(Grid, PrintHook::Statement, {m_sub->AccountNo, begin, end});
     });
 }
 
@@ -114,6 +117,8 @@ void TAcctDetailfm::Query()
     query.Account = m_sub.get();
     query.BeginDate = Formats::toDays(edtBeginDate->date());
     query.EndDate = Formats::toDays(edtEndDate->date());
+    m_queriedBegin = edtBeginDate->date();
+    m_queriedEnd = edtEndDate->date();
     QString error;
     try {
         SessionBank::Current().LoadStatement(query);

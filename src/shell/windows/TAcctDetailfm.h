@@ -1,6 +1,7 @@
 #pragma once
 // The statement window "子账户明细" of one sub-account.
 
+#include <QDate>
 #include <QDialog>
 #include <memory>
 
@@ -38,4 +39,6 @@ private:
     std::unique_ptr<TAccount> m_sub;
     BankButtonGuard *m_guard;
     bool m_querying = false;
+    // The period of the last query.
+    QDate m_queriedBegin, m_queriedEnd;
 };

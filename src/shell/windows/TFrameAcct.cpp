@@ -123,10 +123,7 @@ TFrameAcct::TFrameAcct(QWidget *parent) : QWidget(parent), m_guard(new BankButto
         if (BankButtonGuard::MayStart() && hooks.requestRefresh)
             hooks.requestRefresh();
     });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] {
-        if (PrintHook::PrintGrid)
-            PrintHook::PrintGrid(tlAcct, 1);
-    });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintHook::PrintGrid(tlAcct, PrintHook::AccountOverview); });
     connect(BtnConvert, &QPushButton::clicked, this, &TFrameAcct::Convert);
     connect(cbDistCurr, &QComboBox::currentIndexChanged, this, [this] { UpdateTotals(); });
     connect(tlAcct, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {

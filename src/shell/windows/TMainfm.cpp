@@ -7,6 +7,7 @@
 #include "MainTimers.h"
 #include "ReminderPanel.h"
 #include "TAboutForm.h"
+#include "THelpFm.h"
 #include "TAccountFm.h"
 #include "TFrameAcct.h"
 #include "TNBSettingFm.h"
@@ -25,6 +26,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/ProgramDir.h"
 #include "shell/core/AccountRefresh.h"
+#include "shell/core/HelpTopics.h"
 #include "shell/core/MainWindowLogic.h"
 #include "shell/core/QuoteLayouts.h"
 #include "shell/core/SessionBank.h"
@@ -133,7 +135,12 @@ void TMainfm::connectParts()
     connect(Commands, &MainCommands::optionsRequested, this, &TMainfm::ShowOptions);
     connect(Commands, &MainCommands::aboutRequested, this, &TMainfm::ShowAbout);
     connect(Commands, &MainCommands::bulletinRequested, this, &TMainfm::showBulletinDialog);
-    connect(Commands, &MainCommands::helpRequested, this, &TMainfm::ShowHelp);
+    // Help shows the topic of what the customer is working with; the start
+    // page (the menu's own topic) when that has none.
+    connect(Commands, &MainCommands::helpRequested, this, [this](const QString &topic) {
+        const QString context = HelpTopic();
+        ShowHelp(context.isEmpty() ? topic : context);
+    });
 
     connect(Trade, &TradeArea::collapsedChanged, Quotes, &CustomQuotePanel::SetTradeCollapsed);
     connect(Quotes->BtnCustom, &QPushButton::clicked, Commands->mnuCustomQuote, &QAction::trigger);
@@ -557,12 +564,18 @@ void TMainfm::showBulletinDialog()
 
 void TMainfm::ShowHelp(const QString &topic)
 {
-    const QString chm = programFile(QStringLiteral("ForexBargaining.chm"));
-    if (!QFileInfo::exists(chm)) {
-        Msg::warning(QStringLiteral("帮助文件已经丢失或者损坏，您可能需要重新安装软件！"));
-        return;
-    }
-    // This system has no HTML Help viewer for the compiled help file.
-    (void)topic;
-    Msg::warning(QStringLiteral("不能打开帮助文件：%1！").arg(QStringLiteral("找不到HHCtrl.OCX")));
+    THelpFm::Show(this, topic);
+}
+
+QString TMainfm::HelpTopic() const
+{
+    // The trade pages when they have the focus, else the page shown.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && Trade->pnlTransArea->isAncestorOf(focus))
+        return HelpTopics::TopicOf(QStringLiteral("TradeArea"));
+    if (const auto *page = dynamic_cast<const TMainPage *>(CurrentPage))
+        return HelpTopics::TopicOf(page->PageClassName());
+    if (CurrentPage)
+        return HelpKeys::TopicOfWindow(CurrentPage);
+    return QString::fromLatin1(HelpTopics::kStartTopic);
 }

@@ -71,7 +71,11 @@ public:
     void SetSessionTransPassword(const QString &text);
     QString SessionTransPassword() const { return m_sessionPassword; }
     void SetBulletin(const TBulletin &bulletin);
+    // Shows a help topic in the window's help window.
     void ShowHelp(const QString &topic);
+    // The topic of what the customer works with: the trade pages when they
+    // have the focus, else the page shown; empty when that has none.
+    QString HelpTopic() const;
     void RefreshCustomQuotes();
     // The account choice applied an account: fetch its sub-accounts now when
     // the window is showing (at start-up the first show fetches them).

@@ -1,0 +1,11 @@
+// The finance core tests run with an application object: the SQL driver is
+// a plugin, found through it.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
