@@ -6,6 +6,7 @@
 #include "Router.h"
 #include "SandboxBank.h"
 #include "SandboxServer.h"
+#include "UpgradeService.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] --scenario FILE\n");
+    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] --scenario FILE [--upgrade-dir DIR]\n");
 }
 
 } // namespace
@@ -28,12 +29,15 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     int port = 0;
     QString scenario;
+    QString upgradeDir;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = QString::fromLocal8Bit(argv[++i]).toInt();
         } else if (std::strcmp(argv[i], "--scenario") == 0 && hasValue) {
             scenario = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--upgrade-dir") == 0 && hasValue) {
+            upgradeDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             usage();
             return 2;
@@ -50,12 +54,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ostrel-sandbox: %s\n", qPrintable(error));
         return 2;
     }
+    UpgradeService upgrade;
+    if (!upgrade.loadFolder(upgradeDir, &error)) {
+        std::fprintf(stderr, "ostrel-sandbox: %s\n", qPrintable(error));
+        return 2;
+    }
     Router router;
     bank.registerRoutes(router);
     CalculatorDesk calculator(bank);
     calculator.registerRoutes(router);
+    upgrade.registerRoutes(router);
     // Later services (quote, chart and news feeds, bulletins, calculator
-    // data, upgrade) register their routes here the same way.
+    // data) register their routes here the same way.
 
     SandboxServer server(router);
     const int bound = server.bind(port);
@@ -70,6 +80,7 @@ int main(int argc, char **argv)
     std::printf("LoginUrl=%s%s\n", qPrintable(base), qPrintable(settings.loginPath));
     std::printf("Control=%s%s\n", qPrintable(base), qPrintable(SandboxBank::kControlPrefix));
     std::printf("CalculatorSvr=%s\n", qPrintable(base));
+    std::printf("UpgradeIniUrl=%s%s\n", qPrintable(base), qPrintable(UpgradeService::kServicePath));
     std::fflush(stdout);
 
     server.run();

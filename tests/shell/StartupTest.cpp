@@ -1,5 +1,9 @@
 #include "model/BackgroundThreads.h"
 #include "model/SharedInstances.h"
+#include "shell/core/OrderlyExit.h"
+#include "bank/core/TransactionGuard.h"
+#include <QThread>
+#include <csignal>
 #include "shell/core/Startup.h"
 #include "model/TCurrencyList.h"
 #include "shell/core/TKestrovaThread.h"
@@ -16,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -37,7 +42,12 @@ public:
     void createMainWindow() override { steps << QStringLiteral("mainWindow"); }
     void createHiddenBrowser() override { steps << QStringLiteral("browser"); }
     void destroyHiddenBrowser() override { steps << QStringLiteral("destroyBrowser"); }
-    void runSilentUpdateCheck() override { steps << QStringLiteral("updateCheck"); }
+    bool updateCheckContinues = true;
+    bool runSilentUpdateCheck() override
+    {
+        steps << QStringLiteral("updateCheck");
+        return updateCheckContinues;
+    }
     bool runLogin() override { steps << QStringLiteral("login"); return loginResult; }
     void createLocalDatabase() override { steps << QStringLiteral("database"); }
     void startUpdateThread() override { steps << QStringLiteral("updateThread"); }
@@ -108,6 +118,95 @@ TEST_F(StartupTest, CancelledLoginEndsWithoutTheMessageLoop)
     host.loginResult = false;
     EXPECT_EQ(RunStartup(host), kExitLoginCancelled);
     EXPECT_EQ(host.steps.mid(host.steps.indexOf(QStringLiteral("login"))), (QStringList{"login", "destroyBrowser"}));
+}
+
+// Runs `f` inside the application's event loop, as the client's start-up
+// runs, so that an orderly end (which ends every event loop) leaves the
+// test's own later waits alone.
+template <class F>
+void insideEventLoop(F f)
+{
+    QTimer::singleShot(0, [&f] {
+        f();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+TEST_F(StartupTest, AnUpdateCheckThatEndsTheClientSkipsTheLogin)
+{
+    // The upgrade program took over (or a forced upgrade was declined); or
+    // a SIGTERM arrived while the check waited.
+    for (bool byRequest : {false, true}) {
+        RecordingHost host;
+        host.updateCheckContinues = byRequest;
+        int result = -1;
+        insideEventLoop([&] {
+            if (byRequest)
+                OrderlyExit::request(0);
+            result = RunStartup(host);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(host.steps.mid(host.steps.indexOf(QStringLiteral("updateCheck"))),
+                  (QStringList{"updateCheck", "destroySplash", "destroyBrowser"}))
+            << byRequest;
+        OrderlyExit::reset();
+    }
+}
+
+TEST_F(StartupTest, AnOrderlyEndDuringTheLoginSkipsTheMessageLoop)
+{
+    struct LoginThatEnds : RecordingHost {
+        bool runLogin() override
+        {
+            steps << QStringLiteral("login");
+            OrderlyExit::request(0); // SIGTERM while the login window is open
+            return true;
+        }
+    } ending;
+    int result = -1;
+    insideEventLoop([&] { result = RunStartup(ending); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ending.steps.mid(ending.steps.indexOf(QStringLiteral("login"))),
+              (QStringList{"login", "destroySplash", "destroyBrowser"}));
+    OrderlyExit::reset();
+}
+
+TEST_F(StartupTest, OrderlyExitLetsTheBankFinishThenSavesStopsThreadsAndQuits)
+{
+    QStringList order;
+    OrderlyExit::setSave([&order] { order << QStringLiteral("save"); });
+    QThread worker;
+    worker.start();
+    BackgroundThreads::add(&worker, [&order] { order << QStringLiteral("stop threads"); });
+    QTimer::singleShot(0, [&order] {
+        auto *transaction = new TransactionGuard::Lock;
+        OrderlyExit::request(3);
+        OrderlyExit::request(5); // a second request (a SIGTERM meanwhile) changes nothing
+        order << QStringLiteral("requested");
+        QTimer::singleShot(50, [&order, transaction] {
+            order << QStringLiteral("bank answered");
+            delete transaction;
+        });
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 3);
+    EXPECT_EQ(order, (QStringList{"requested", "bank answered", "save", "stop threads"}));
+    EXPECT_TRUE(worker.isFinished());
+    OrderlyExit::setSave({});
+    OrderlyExit::reset();
+}
+
+TEST_F(StartupTest, SigtermIsAnOrderlyExit)
+{
+    ASSERT_TRUE(OrderlyExit::installSignalHandlers());
+    int saved = 0;
+    OrderlyExit::setSave([&saved] { ++saved; });
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(saved, 1);
+    OrderlyExit::setSave({});
+    OrderlyExit::reset();
 }
 
 TEST_F(StartupTest, FailuresShowTheirMessageAndEnd)

@@ -41,6 +41,9 @@ const ButtonText kButtons[] = {
 Msg::Button present(const Msg::Request &r)
 {
     QMessageBox box(toIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Texts may come from servers (an upgrade hint, a bank's error line):
+    // shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     Msg::Button escapeAnswer = r.defaultButton;
     for (const auto &b : kButtons) {
         if (!(r.buttons & b.button))

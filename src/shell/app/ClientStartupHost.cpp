@@ -10,6 +10,10 @@
 #include "model/TSettings.h"
 #include "bank/login/TLoginFm.h"
 #include "shell/windows/TSplashForm.h"
+#include "shell/core/OrderlyExit.h"
+#include "upgrade/core/RunUpgradeCheck.h"
+#include "upgrade/core/TUpdateThread.h"
+#include "upgrade/windows/TUpgradeConfirmFm.h"
 #include "finance/core/TMyDB.h"
 #include "finance/windows/TCalendarFm.h"
 #include "finance/windows/TProfitFm.h"
@@ -50,11 +54,34 @@ private:
     bool m_end = false;
 };
 
+// The update check as the client runs it; the confirmation hides the
+// splash window first.
+UpgradeCheckOptions upgradeOptions(bool interactive, std::function<void()> hideSplash, QWidget *parent)
+{
+    UpgradeCheckOptions o;
+    o.interactive = interactive;
+    o.currentVersion = kVersionText;
+    o.productName = kProductTitle;
+    QPointer<QWidget> owner(parent);
+    o.confirm = [hideSplash, owner](const QString &oldVersion, const QString &newVersion, const QString &, bool force) {
+        if (hideSplash)
+            hideSplash();
+        return TUpgradeConfirmFm::Confirm(oldVersion, newVersion, force, owner);
+    };
+    return o;
+}
+
+bool endsTheClient(TUpgrade::Outcome outcome)
+{
+    return outcome == TUpgrade::Outcome::HandedOver || outcome == TUpgrade::Outcome::EndProgram;
+}
+
 } // namespace
 
 ClientStartupHost::ClientStartupHost() = default;
 ClientStartupHost::~ClientStartupHost()
 {
+    OrderlyExit::setSave({});
     // The main window goes before the shared instances it shows and the
     // local database its pages use.
     delete m_mainWindow.data();
@@ -85,6 +112,44 @@ void ClientStartupHost::createMainWindow()
     TMainfm::Ext().showWorldClock = [](QWidget *parent) { TClockFM::ShowWorldClock(parent); };
     TMainfm::Ext().showNumericCalculator = [](QWidget *parent) { TCalculateFm::ShowNumericCalculator(parent); };
     TMainfm::Ext().openCalculatorPage = [](QWidget *, const QString &page) { OpenCalculatorPage(page); };
+    // "智能升级": the check with its messages; the client ends in order when
+    // the upgrade program took over.
+    TMainfm::Ext().checkForUpdate = [](QWidget *parent) {
+        UpgradeCheck::RunUpgradeCheck(upgradeOptions(true, nullptr, parent), [](TUpgrade::Outcome outcome) {
+            if (endsTheClient(outcome))
+                OrderlyExit::request(0);
+        });
+    };
+    // An orderly end saves what the main window's close saves.
+    OrderlyExit::setSave([guard] {
+        ShutdownHooks hooks;
+        hooks.collectLayouts = [guard] {
+            if (guard)
+                guard->CollectLayouts();
+        };
+        hooks.deleteLocalRows = [](const QString &userId) {
+            if (TMainfm::Ext().deleteLocalRows)
+                TMainfm::Ext().deleteLocalRows(userId);
+        };
+        RunShutdownSave(hooks);
+    });
+}
+
+bool ClientStartupHost::runSilentUpdateCheck()
+{
+    const TUpgrade::Outcome outcome =
+        UpgradeCheck::RunUpgradeCheckAndWait(upgradeOptions(false, [this] { hideSplash(); }, nullptr));
+    if (endsTheClient(outcome)) {
+        OrderlyExit::request(0);
+        return false;
+    }
+    return true;
+}
+
+void ClientStartupHost::startUpdateThread()
+{
+    if (Settings)
+        TUpdateThread::Start(*Settings);
 }
 
 void ClientStartupHost::createLocalDatabase()

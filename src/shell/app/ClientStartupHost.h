@@ -23,11 +23,13 @@ public:
     void destroySplash() override;
     void createMainWindow() override;
     void createPageWindows() override;
+    bool runSilentUpdateCheck() override;
     // The local database in the program folder; a damaged or unusable file
     // is reported to the customer.
     void createLocalDatabase() override;
     void createCalendarAndProfitWindows() override;
     bool runLogin() override;
+    void startUpdateThread() override;
     void startServerTimeThread() override;
     int runMessageLoop() override;
 

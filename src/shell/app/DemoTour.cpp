@@ -10,6 +10,9 @@
 #include "shell/windows/THelpFm.h"
 #include "shell/windows/TMainfm.h"
 #include "bank/login/TLoginFm.h"
+#include "pictor/windows/TGifAnim.h"
+#include "shell/core/Startup.h"
+#include "upgrade/windows/TUpgradeConfirmFm.h"
 #include "controls/windows/GridReport.h"
 #include "controls/windows/TDropFM.h"
 #include "controls/windows/TMHDropDownList.h"
@@ -146,6 +149,29 @@ void DemoTour::fillLogin(QWidget *w)
     });
 }
 
+void DemoTour::showExtras(QWidget *main)
+{
+    // The upgrade confirmation as an offered upgrade shows it.
+    auto *confirm = new TUpgradeConfirmFm(kVersionText, QStringLiteral("2.00.2007090112"), false, main);
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->show();
+    QTimer::singleShot(SettleMs, confirm, [this, confirm, main] {
+        shoot(confirm, QStringLiteral("upgrade-confirm"));
+        confirm->close();
+        // The busy window's moving strip, as the busy window holds it.
+        auto *busy = new QWidget(main, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        busy->setAttribute(Qt::WA_DeleteOnClose);
+        TGifAnim *strip = TGifAnim::CreateBusyStrip(busy);
+        busy->setFixedSize(strip->size());
+        busy->show();
+        QTimer::singleShot(SettleMs, busy, [this, busy] {
+            shoot(busy, QStringLiteral("busy-strip"));
+            busy->close();
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
 void DemoTour::tick()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -193,7 +219,7 @@ void DemoTour::tick()
                 printAndHelp(main);
                 toolsTour(main, [this, main] {
                     shoot(main, QStringLiteral("main-window"));
-                    QCoreApplication::exit(0);
+                    showExtras(main);
                 });
                 return;
             }

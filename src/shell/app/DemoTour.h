@@ -37,6 +37,8 @@ private:
     void tick();
     void shoot(QWidget *w, const QString &name);
     void fillLogin(QWidget *loginForm);
+    // The upgrade confirmation and the busy strip, after the pages.
+    void showExtras(QWidget *main);
     // The calendar with a note, and the profit page after a statement
     // download; false for other pages.
     bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);

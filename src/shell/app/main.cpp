@@ -6,11 +6,14 @@
 #include "bank/core/TGetData.h"
 #include "platform/windows/MessageBoxPresenter.h"
 #include "platform/core/ProgramDir.h"
+#include "shell/core/OrderlyExit.h"
+#include "upgrade/core/UpgradeRecovery.h"
 #include "controls/windows/TPrintFm.h"
 #include "shell/windows/PrintHook.h"
 #include "shell/windows/THelpFm.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char **argv)
 {
@@ -20,6 +23,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(kProductTitle);
     initProgramDir(QApplication::arguments());
     MessageBoxPresenter::install();
+    // An upgrade killed while it replaced files is undone before anything
+    // reads the program folder (a running upgrade keeps its lock: nothing
+    // happens then).
+    UpgradeRecovery::recover(QDir::fromNativeSeparators(ProgramDir()));
+    // A SIGTERM (the upgrade program closing the client, a shutdown) ends
+    // the client in order.
+    OrderlyExit::installSignalHandlers();
     // The print buttons of the grids open the print window; F1 in a dialog
     // shows its help topic.
     PrintHook::Printer = [](QAbstractItemView *grid, int type, const ReportContext &context) {

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "OrderlyExit.h"
 #include "model/SharedInstances.h"
 #include "model/TCurrencyList.h"
 #include "model/TSettings.h"
@@ -40,13 +41,22 @@ int RunStartup(StartupHost &host)
     const bool fromCD = TSettings::RunFromCD();
     if (!fromCD) {
         TSettings::ClearReadOnlyDataFiles();
-        host.runSilentUpdateCheck();
+        if (!host.runSilentUpdateCheck() || OrderlyExit::requested()) {
+            host.destroySplash();
+            host.destroyHiddenBrowser();
+            return OrderlyExit::exitCode();
+        }
     }
     host.hideSplash();
 
     if (!host.runLogin()) {
         host.destroyHiddenBrowser();
         return kExitLoginCancelled;
+    }
+    if (OrderlyExit::requested()) {
+        host.destroySplash();
+        host.destroyHiddenBrowser();
+        return OrderlyExit::exitCode();
     }
 
     host.showSplash(QString());

@@ -28,7 +28,9 @@ public:
     virtual void createMainWindow() {}
     virtual void createHiddenBrowser() {}
     virtual void destroyHiddenBrowser() {}
-    virtual void runSilentUpdateCheck() {}
+    // The update check without hints; false when the client is to end here
+    // (the upgrade program took over, or a forced upgrade was declined).
+    virtual bool runSilentUpdateCheck() { return true; }
     // The login procedure (RunLogin with the re-login flag set).
     virtual bool runLogin() { return false; }
     virtual void createLocalDatabase() {}
@@ -52,7 +54,9 @@ enum StartupExit {
 
 // Runs the main sequence; the shared instances must exist. A failure shows
 // its message (caption: the product title, warning icon) and returns a
-// non-zero exit code without entering the message loop.
+// non-zero exit code without entering the message loop. An update check
+// that ends the client, or an orderly end asked for during the start-up
+// (OrderlyExit), ends it before the login or the message loop.
 int RunStartup(StartupHost &host);
 
 // What the login procedure asks of its windows.
