@@ -23,10 +23,12 @@
 #include "shell/core/MainTimings.h"
 #include "shell/core/SubAccountModel.h"
 #include "shell/core/TGetDataSessionBank.h"
+#include "shell/windows/MainCommands.h"
 #include "shell/windows/MainTimers.h"
 #include "shell/windows/TAccountFm.h"
 #include "shell/windows/TFrameAcct.h"
 #include "shell/windows/TMainfm.h"
+#include "shell/windows/TradeArea.h"
 #include "trading/core/PageDefinition.h"
 #include "trading/core/QuoteCountdown.h"
 #include "trading/core/TradeFlow.h"
@@ -51,7 +53,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -174,7 +178,7 @@ public:
     }
 
     // Logs in, chooses the card, opens the main window with the trade pages.
-    void open(const char *cardNo = kBeijingCard)
+    void open(const char *cardNo = kBeijingCard, bool definitionUsable = true)
     {
         TWebDownloader pageFetch;
         pageFetch.Download(bank->loginUrl().toString());
@@ -205,7 +209,7 @@ public:
         accountPage = new TAccountFm(window);
         window->AttachAccountPage(accountPage);
         pages = TradeWindows::Install(window);
-        ASSERT_TRUE(pages.demand->Built() && pages.fixedTerm->Built());
+        ASSERT_EQ(pages.demand->Built() && pages.fixedTerm->Built(), definitionUsable);
         const qint64 since = lastSeq();
         window->show();
         // The first show fetches the sub-accounts and the account page shows them.
@@ -635,6 +639,97 @@ TEST_F(TradeWindowsTest, UnansweredRepeatsAskFiveQuotesAndDealNone)
     EXPECT_EQ(count(since, "320102"), 5);
     EXPECT_EQ(count(since, "320100"), 0);
     EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 10);
+}
+
+TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
+{
+    open();
+    // F2 and the pair menu's "实时交易" (the menu names the bought currency
+    // first, the sold one second).
+    Settings->UseCert = true; // the trade commands need the certificate session
+    window->TradeCommand(0);
+    EXPECT_EQ(window->Trade->VisibleTradePage(), static_cast<TTradePage *>(pages.demand));
+    window->ShowPairMenu(QStringLiteral("27"), QStringLiteral("14"), QPoint(10, 10));
+    window->Commands->N1->trigger();
+    window->Commands->PopupMenu->hide();
+    Settings->UseCert = false;
+    EXPECT_EQ(pages.demand->CbInCurr->currentData().toInt(), 27);
+    EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+    double usable = 0; // the dollar remittance sub-account's, some of it held by open orders
+    for (const auto &sub : CurrentAccount->SubAccounts)
+        if (sub->AccSign == QLatin1String("00002"))
+            usable = sub->UseBalance;
+    ASSERT_GT(usable, 0);
+    EXPECT_EQ(pages.demand->LabelPriceIn->text(), QStringLiteral("参考余额    ") + Formats::formatGrouped(usable, 2));
+    EXPECT_EQ(pages.demand->LabelRate->text(), QStringLiteral("参考市价    --")); // no quotes yet
+
+    // The session's trade password reaches every page.
+    window->SetSessionTransPassword(QStringLiteral("pw1"));
+    EXPECT_EQ(pages.demand->edPwd->text(), QStringLiteral("pw1"));
+    EXPECT_EQ(pages.fixedTerm->edPwd->text(), QStringLiteral("pw1"));
+    EXPECT_TRUE(pages.demand->edPwd->isEnabled());
+
+    // 钞 on the page selects the dollar cash sub-account in the account view.
+    pages.demand->RadCash->setFocus();
+    pages.demand->RadCash->click();
+    const QModelIndexList rows = accountPage->Frame->tlAcct->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(accountPage->Frame->Model->rowAt(rows[0].row()).accSign, QStringLiteral("00003"));
+
+    // "全" writes the sold balance only while the amount is the one sold.
+    pages.demand->RadBill->click();
+    pages.demand->RadIn->click();
+    pages.demand->edAmount->SetValue(5);
+    pages.demand->BtnYE->click();
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 5);
+    pages.demand->RadOut->click();
+    pages.demand->BtnYE->click();
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), usable);
+}
+
+TEST_F(TradeWindowsTest, StartUpChecksTheTradesWhoseOutcomeWasNeverKnown)
+{
+    open();
+    fillDemand(14, 27, true, 10);
+    DialogDriver driver;
+    submit(pages.demand);
+    ASSERT_EQ(driver.successes, 1);
+    const QString dealt = lastContract()[QStringLiteral("contractNo")].toString();
+    EXPECT_TRUE(journal.Pending().isEmpty()); // sent, then done
+
+    // What a run that ended between send and answer leaves behind.
+    JournalEntry lost = journal.Entries().first();
+    lost.contractNo = dealt;
+    journal.Sent(lost);
+    lost.contractNo = QStringLiteral("999999");
+    journal.Sent(lost);
+    boxes.clear();
+    EXPECT_EQ(TradeWindows::RecoverAtStart(window), 2);
+    ASSERT_EQ(boxes.size(), 1);
+    ReconcileResult found, absent;
+    found.verdict = ReconcileVerdict::Found;
+    found.contractNo = dealt;
+    absent.verdict = ReconcileVerdict::Absent;
+    EXPECT_TRUE(boxes[0].contains(found.Message()));
+    EXPECT_TRUE(boxes[0].contains(absent.Message()));
+    EXPECT_TRUE(journal.Pending().isEmpty());
+    EXPECT_EQ(TradeWindows::RecoverAtStart(window), 0);
+}
+
+TEST_F(TradeWindowsTest, UnusableDefinitionFileIsToldOnceAndThePagesStayEmpty)
+{
+    QFile f(programDir() + QStringLiteral("jiaoyi.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<?xml version=\"1.0\"?><root><gui id=\"1\"><line>");
+    f.close();
+    open(kBeijingCard, false);
+    QTest::qWait(50);
+    const QStringList told = boxes.filter(QStringLiteral("jiaoyi.xml"));
+    EXPECT_EQ(told.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pages.demand->BtnOk, nullptr);
+    // The empty pages take the main window's operations.
+    window->SetSessionTransPassword(QStringLiteral("x"));
+    window->ApplyAccount();
 }
 
 TEST(TradeNumberFields, WheelAndArrowKeysChangeNothing)
