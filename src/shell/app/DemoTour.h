@@ -1,15 +1,20 @@
 #pragma once
 // The scripted demo tour: logs in with the demo customer, chooses the first
 // account, shows every page of the main window and writes a picture of each
-// window to a folder, then ends the program. Started by "--tour DIR"; the
-// credentials come from OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD and the
-// verification code from the sandbox bank's control address
+// window to a folder; with a trade password it then sells 100 dollars for
+// yen on the instant-trade page (pictures of the filled page, of the
+// confirmation counting down and of the success dialog); then it ends the
+// program. Started by "--tour DIR"; the credentials come from
+// OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD / OSTREL_TOUR_TRADE_PASSWORD and
+// the verification code from the sandbox bank's control address
 // OSTREL_TOUR_CODE_URL (the demo's bank tells it).
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QWidget;
@@ -31,6 +36,8 @@ private:
     void tick();
     void shoot(QWidget *w, const QString &name);
     void fillLogin(QWidget *loginForm);
+    // The instant trade; `done` runs when it has ended (or was skipped).
+    void tradeTour(QWidget *main, std::function<void()> done);
 
     QString m_folder;
     QTimer m_timer;

@@ -236,6 +236,8 @@ void TradeArea::PlacePage(int notebookPage, QWidget *page)
     if (notebookPage < 0 || notebookPage >= Notebook1->count() || !page)
         return;
     QWidget *holder = Notebook1->widget(notebookPage);
+    // The page's own layout decides every position: no margins around it.
+    holder->layout()->setContentsMargins(0, 0, 0, 0);
     holder->layout()->addWidget(page);
     holder->layout()->setAlignment(page, Qt::AlignTop | Qt::AlignLeft);
     m_tradePages[notebookPage] = page;

@@ -176,8 +176,11 @@ void TJSTransPage::fillCurrencies(QComboBox *box)
         std::function<bool(const QString &)> supported;
         if (controller)
             supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
-        for (const auto &e : CurrencyList->PickerList(supported))
-            box->addItem(e.text.section(QChar(4), 0, 0), e.code);
+        // The narrow lists show the currencies' names.
+        for (const auto &e : CurrencyList->PickerList(supported)) {
+            const TCurrency *c = CurrencyList->FindByNumber(e.code);
+            box->addItem(c ? c->Name : e.text.section(QChar(4), 0, 0), e.code);
+        }
     }
     box->setCurrentIndex(-1);
 }
@@ -189,11 +192,20 @@ void TJSTransPage::showReference(int soldCode, int boughtCode, double balance)
         const TradeEnvironment env = TradeEnvironment::FromShared();
         cr = env.crossRate(code2(boughtCode), code2(soldCode));
     }
-    const ReferenceTexts t = ShowReference(soldCode, boughtCode, cr.kind, cr.rate, balance);
-    LabelPriceIn->setText(t.balance);
-    LabelRate->setText(t.rate);
-    LabelPriceOut->setText(t.available);
+    showTexts(ShowReference(soldCode, boughtCode, cr.kind, cr.rate, balance));
     m_referenceBalance = balance > 0 ? balance : 0;
+}
+
+void TJSTransPage::showTexts(const ReferenceTexts &t)
+{
+    // The labels size themselves to their text.
+    for (auto [label, text] : {std::pair{LabelPriceIn, t.balance}, std::pair{LabelRate, t.rate},
+                               std::pair{LabelPriceOut, t.available}}) {
+        if (!label)
+            continue;
+        label->setText(text);
+        label->adjustSize();
+    }
 }
 
 void TJSTransPage::tellPair()
@@ -484,13 +496,7 @@ void TFrmJSTrans::ResetInputs()
         ckRedo->setChecked(false);
     if (edPwd && !(Settings && Settings->SaveDealPwd))
         edPwd->clear();
-    const ReferenceTexts empty = EmptyReference();
-    if (LabelPriceIn)
-        LabelPriceIn->setText(empty.balance);
-    if (LabelRate)
-        LabelRate->setText(empty.rate);
-    if (LabelPriceOut)
-        LabelPriceOut->setText(empty.available);
+    showTexts(EmptyReference());
     m_referenceBalance = 0;
     if (CbInCurr)
         CbInCurr->setFocus();

@@ -31,6 +31,7 @@ class TBargaining;
 class TNumericEdit;
 class TradeFlow;
 struct InstantPageInput;
+struct ReferenceTexts;
 struct TradeEnvironment;
 
 class TJSTransPage : public QWidget, public TTradePage
@@ -101,6 +102,7 @@ protected:
     static int codeOf(const QComboBox *box);
     static void selectCode(QComboBox *box, int code);
     void showReference(int soldCode, int boughtCode, double balance);
+    void showTexts(const ReferenceTexts &texts);
     void tellPair();
     void selectInViews(int code, const QString &flagOrSign);
 

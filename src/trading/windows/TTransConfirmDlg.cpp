@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString codeOf(const TCurrency *c)
@@ -48,7 +50,7 @@ TInstantConfirmDlg::TInstantConfirmDlg(TBargaining &trade, int repeatsRemaining,
         ButtonBand->setPalette(p);
     }
     m_tickTimer.setSingleShot(true);
-    m_tickTimer.setInterval(QuoteCountdown::TickMs);
+    m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &TInstantConfirmDlg::tick);
     showState();
 }
@@ -111,7 +113,15 @@ void TInstantConfirmDlg::fetchQuote()
     SetLines(InstantConfirmLines(m_trade, m_fixedTerm, &amounts));
     showState();
     BtnOk->setFocus();
-    m_tickTimer.start();
+    scheduleTick();
+}
+
+void TInstantConfirmDlg::scheduleTick()
+{
+    // The next redraw when the seconds shown change, at the latest after a
+    // tick; the deadline decides, not the number of ticks.
+    const qint64 change = m_countdown->MillisecondsToNextChange();
+    m_tickTimer.start(int(std::clamp<qint64>(change + 1, 1, QuoteCountdown::TickMs)));
 }
 
 void TInstantConfirmDlg::tick()
@@ -124,7 +134,7 @@ void TInstantConfirmDlg::tick()
         return;
     }
     showState();
-    m_tickTimer.start();
+    scheduleTick();
 }
 
 void TInstantConfirmDlg::accept()

@@ -53,6 +53,7 @@ protected:
 private:
     void fetchQuote();
     void tick();
+    void scheduleTick();
     void finish(int result);
     void showState();
 
