@@ -299,6 +299,20 @@ public:
         p->edPwd->setText(password);
     }
 
+    // The fixed-term page: dollars of the one-year deposit 00002 into euros.
+    void fillFixed(double amount)
+    {
+        TFrmJSTransDQ *p = pages.fixedTerm;
+        const int entry = p->CbSubAcct->findText(QStringLiteral("00002 美元"));
+        ASSERT_GE(entry, 0);
+        p->CbSubAcct->setCurrentIndex(entry);
+        emit p->CbSubAcct->activated(entry);
+        choose(p->CbInCurr, 38);
+        p->RadOut->click();
+        p->edAmount->SetValue(amount);
+        p->edPwd->setText(QStringLiteral("888888"));
+    }
+
     // Runs the flow of one click on "提交" to its end.
     void submit(TJSTransPage *page)
     {
@@ -388,15 +402,8 @@ TEST_F(TradeWindowsTest, BuysOnFixedTermDeposits)
 {
     open(kShanghaiCard);
     TFrmJSTransDQ *p = pages.fixedTerm;
-    const int entry = p->CbSubAcct->findText(QStringLiteral("00002 美元"));
-    ASSERT_GE(entry, 0);
-    p->CbSubAcct->setCurrentIndex(entry);
-    emit p->CbSubAcct->activated(entry);
-    choose(p->CbInCurr, 38);
+    fillFixed(100);
     EXPECT_EQ(p->CbProid->currentText(), QStringLiteral("一年")); // the definition's checked period
-    p->RadOut->click();
-    p->edAmount->setText(QStringLiteral("100"));
-    p->edPwd->setText(QStringLiteral("888888"));
     const Holding before = holding(QStringLiteral("00002"));
 
     DialogDriver driver;
@@ -426,6 +433,22 @@ TEST_F(TradeWindowsTest, BuysOnFixedTermDeposits)
         [&] { return p->CbSubAcct->findText(deposit.accSign + QStringLiteral(" 欧元")) >= 0; }, kWaitMs));
     EXPECT_DOUBLE_EQ(p->edAmount->Value(), 0);
     EXPECT_FALSE(boxes.join(QLatin1Char('\n')).contains(QStringLiteral("失败")));
+}
+
+TEST_F(TradeWindowsTest, FailedRefreshAfterAFixedTermDealIsNoFailedTrade)
+{
+    open(kShanghaiCard);
+    fillFixed(100);
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("310800"), SandboxProcess::Fault::Error, QStringLiteral("系统忙")));
+    DialogDriver driver;
+    const qint64 since = lastSeq();
+    submit(pages.fixedTerm);
+    EXPECT_EQ(driver.successes, 1);
+    EXPECT_EQ(count(since, "320903"), 1);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("刷新账户失败: 交易已经成功"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("系统忙")));
+    EXPECT_DOUBLE_EQ(pages.fixedTerm->edAmount->Value(), 0);
 }
 
 TEST_F(TradeWindowsTest, DroppedDealIsReportedUnknownFoundByReloadingAndSentOnce)
