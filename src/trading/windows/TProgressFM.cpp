@@ -44,8 +44,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!isInput(event->type()) || !watched->isWidgetType())
+        if (!isInput(event->type()))
             return false;
+        // A shortcut goes to its action, not to a window: none runs while
+        // the customer's input is blocked.
+        if (!watched->isWidgetType())
+            return event->type() == QEvent::Shortcut;
         QWidget *top = static_cast<QWidget *>(watched)->window();
         for (const auto &w : m_windows)
             if (w == top)

@@ -80,7 +80,7 @@ Pages Install(TMainfm *window)
                      });
 
     // A broken definition file is told once, when the window is there.
-    QTimer::singleShot(0, window, [main] {
+    QTimer::singleShot(0, window, [] {
         const QString notice = TakePageDefinitionNotice();
         if (!notice.isEmpty())
             Msg::warning(notice);
