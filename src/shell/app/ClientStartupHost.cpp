@@ -23,8 +23,13 @@
 #include "tools/windows/TFormEG.h"
 #include "tools/windows/TFrmsoftkey.h"
 
+#if OSTREL_HAS_TRADING_WINDOWS
+#include "trading/windows/TradeWindows.h"
+#endif
+
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -177,8 +182,20 @@ void ClientStartupHost::createCalendarAndProfitWindows()
 
 void ClientStartupHost::createPageWindows()
 {
-    if (TMainfm *window = mainWindow())
-        window->AttachAccountPage(new TAccountFm(window));
+    TMainfm *window = mainWindow();
+    if (!window)
+        return;
+    window->AttachAccountPage(new TAccountFm(window));
+#if OSTREL_HAS_TRADING_WINDOWS
+    TradeWindows::Install(window);
+    // Once the window is up: the trades whose outcome the last run never
+    // learnt are checked against today's deals.
+    QPointer<TMainfm> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (guard)
+            TradeWindows::RecoverAtStart(guard);
+    });
+#endif
 }
 
 TMainfm *ClientStartupHost::mainWindow() const

@@ -24,10 +24,18 @@
 #include "tools/windows/TFormEG.h"
 #include "tools/windows/TFrmsoftkey.h"
 
+#if OSTREL_HAS_TRADING_WINDOWS
+#include "trading/windows/TDealSuccessFm.h"
+#include "trading/windows/TFrmJSTrans.h"
+#include "trading/windows/TNumericEdit.h"
+#include "trading/windows/TTransConfirmDlg.h"
+#endif
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
+#include <QRadioButton>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,9 +225,11 @@ void DemoTour::tick()
         *next = [this, main, next] {
             if (m_pages.isEmpty()) {
                 printAndHelp(main);
-                toolsTour(main, [this, main] {
-                    shoot(main, QStringLiteral("main-window"));
-                    showExtras(main);
+                tradeTour(main, [this, main] {
+                    toolsTour(main, [this, main] {
+                        shoot(main, QStringLiteral("main-window"));
+                        showExtras(main);
+                    });
                 });
                 return;
             }
@@ -328,4 +338,63 @@ void DemoTour::printAndHelp(TMainfm *main)
             shoot(help, QStringLiteral("help-window"));
             help->close();
         }
+}
+
+void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
+{
+#if OSTREL_HAS_TRADING_WINDOWS
+    auto *page = main->findChild<TFrmJSTrans *>();
+    const QString password = qEnvironmentVariable("OSTREL_TOUR_TRADE_PASSWORD");
+    if (!page || !page->BtnOk || password.isEmpty() || !page->isVisible()) {
+        done();
+        return;
+    }
+    // Sell 100 dollars (remittance) for yen.
+    for (auto [box, code] : {std::pair{page->CbOutCurr, 14}, std::pair{page->CbInCurr, 27}}) {
+        const int i = box->findData(code);
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    page->RadBill->click();
+    page->RadOut->click();
+    page->edAmount->SetValue(100);
+    page->edPwd->setText(password);
+    QTimer::singleShot(SettleMs, main, [this, main, page, done] {
+        shoot(main, QStringLiteral("instant-trade"));
+        // The dialogs of the trade, as they come.
+        auto *watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [this, watch] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->property("toured").toBool())
+                    continue;
+                if (auto *c = qobject_cast<TInstantConfirmDlg *>(w)) {
+                    if (c->Countdown().state() != QuoteCountdown::State::Quoted)
+                        continue;
+                    c->setProperty("toured", true);
+                    // A second of the count-down, then accepted.
+                    QTimer::singleShot(1200, c, [this, c] {
+                        shoot(c, QStringLiteral("trade-confirmation"));
+                        c->BtnOk->click();
+                    });
+                } else if (auto *s = qobject_cast<TDealSuccessFm *>(w)) {
+                    s->setProperty("toured", true);
+                    QTimer::singleShot(300, s, [this, s] {
+                        shoot(s, QStringLiteral("trade-success"));
+                        s->BtnClose->click();
+                    });
+                }
+            }
+        });
+        watch->start(50);
+        // "提交" runs the whole trade; the tour goes on once it has ended.
+        QTimer::singleShot(0, page, [this, main, page, watch, done] {
+            page->BtnOk->click();
+            watch->stop();
+            QTimer::singleShot(SettleMs, main, done);
+        });
+    });
+#else
+    (void)main;
+    done();
+#endif
 }

@@ -1,18 +1,24 @@
 #pragma once
 // The scripted demo tour: logs in with the demo customer (showing the
 // on-screen keyboard over the login window first), chooses the first
-// account, shows every page of the main window, the world clock, a
-// calculator page and an open currency drop-down, and writes a picture of
-// each window to a folder, then the first sub-account's statement report as
-// a PDF, the print window and the help window, and ends the program. Started by "--tour DIR"; the
-// credentials come from OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD and the
-// verification code from the sandbox bank's control address
+// account, shows every page of the main window, the first sub-account's
+// statement report as a PDF, the print window and the help window; with a
+// trade password it sells 100 dollars for yen on the instant-trade page
+// (pictures of the filled page, of the confirmation counting down and of
+// the success dialog); then the world clock, a calculator page, an open
+// currency drop-down, the upgrade confirmation and the busy strip; it
+// writes a picture of each window to a folder and ends the program.
+// Started by "--tour DIR"; the credentials come from
+// OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD / OSTREL_TOUR_TRADE_PASSWORD and
+// the verification code from the sandbox bank's control address
 // OSTREL_TOUR_CODE_URL (the demo's bank tells it).
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+
 #include <functional>
 
 class QNetworkAccessManager;
@@ -49,6 +55,8 @@ private:
     // The world clock, a calculator page and an open currency drop-down,
     // one after the other; then `done`.
     void toolsTour(QWidget *main, std::function<void()> done);
+    // The instant trade; `done` runs when it has ended (or was skipped).
+    void tradeTour(QWidget *main, std::function<void()> done);
 
     QString m_folder;
     QTimer m_timer;

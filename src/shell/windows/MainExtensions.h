@@ -35,6 +35,9 @@ struct MainExtensions {
     std::function<void(QWidget *, const MainBulletin &)> showBulletin;
     std::function<void(const QString &codeA, const QString &codeB, int tradeType)> openTradePage;
     std::function<uint32_t()> tickCount; // default: TSettings::TickCount
+    // A trade flow is open: the automatic reloads wait for its end
+    // (MainTimers::TradeFlowEnded).
+    std::function<bool()> tradeFlowActive;
 
     // The one set of the process.
     static MainExtensions &Current();

@@ -88,6 +88,7 @@ void MainTimers::Apply()
 void MainTimers::StopSession()
 {
     m_timerAcctOn = m_timerTransOn = m_timerNewsOn = m_postTimerOn = false;
+    m_deferred.clear();
     for (QTimer *t : {TimerAcct, TimerTrans, TimerNews, PostTimer})
         t->stop();
 }
@@ -118,17 +119,55 @@ void MainTimers::onRefreshTimer(QTimer *timer, int message, int *counter)
     timer->stop();
     RestartTimer restart(timer, on);
     ++*counter;
+    if (tradeFlowActive()) {
+        // A trade is being made: this reload waits until it has ended, so
+        // nothing is fetched between the deal and its bookkeeping.
+        ++Counts.deferredForTrade;
+        if (!m_deferred.contains(message))
+            m_deferred.append(message);
+        return;
+    }
     if (SessionBusy::Busy()) {
         // A transaction waits: this tick is skipped, the next one tries.
         ++Counts.skippedBusy;
         return;
     }
+    refresh(message);
+}
+
+void MainTimers::refresh(int message)
+{
     try {
         // The client's own refresh is not the customer's activity.
         AccountRefresh::AutomaticRequest automatic(Settings);
         m_router->SendToMain(message, 0);
     } catch (...) {
     }
+}
+
+bool MainTimers::tradeFlowActive() const
+{
+    const auto &ext = MainExtensions::Current();
+    return ext.tradeFlowActive && ext.tradeFlowActive();
+}
+
+void MainTimers::TradeFlowEnded()
+{
+    if (m_deferred.isEmpty())
+        return;
+    // After the flow's handler has returned to the event loop.
+    QTimer::singleShot(0, this, [this] {
+        while (!m_deferred.isEmpty() && !tradeFlowActive()) {
+            const int message = m_deferred.takeFirst();
+            const bool on = message == MsgAccountChanged ? m_timerAcctOn
+                          : message == MsgDealsChanged   ? m_timerTransOn
+                                                         : m_timerNewsOn;
+            if (!on)
+                continue; // the session ended meanwhile
+            ++Counts.deferredRun;
+            refresh(message);
+        }
+    });
 }
 
 void MainTimers::onPostTimer()

@@ -9,6 +9,7 @@
 // - ZhiShuTimer: paces the indices strip, which drives it.
 // The intervals come from MainTimings and the refresh settings.
 
+#include <QList>
 #include <QObject>
 #include <cstdint>
 
@@ -33,6 +34,9 @@ public:
     void IdleExitStepFromSettings();
     // The options dialog's new step; a running PostTimer starts afresh.
     void SetIdleExitStep(int step);
+    // The trade flow has ended: the refreshes whose ticks came meanwhile
+    // run now (once each), after the flow's handler has returned.
+    void TradeFlowEnded();
 
     QTimer *TimerAcct = nullptr, *TimerTrans = nullptr, *TimerNews = nullptr, *PostTimer = nullptr,
            *TimerClock = nullptr, *ZhiShuTimer = nullptr;
@@ -45,6 +49,8 @@ public:
     struct TimerCounts {
         int acctTicks = 0, transTicks = 0, newsTicks = 0, postTicks = 0;
         int skippedBusy = 0;
+        int deferredForTrade = 0; // ticks that waited for a trade flow
+        int deferredRun = 0;      // refreshes run after a trade flow
         int keepAlives = 0;
     };
     TimerCounts Counts;
@@ -62,6 +68,11 @@ private:
     void setWindowTitle(const QString &caption) { emit captionChanged(caption); }
     uint32_t now() const;
 
+    void refresh(int message);
+    bool tradeFlowActive() const;
+
     NotificationRouter *m_router;
+    // Refresh notifications whose ticks came during a trade flow.
+    QList<int> m_deferred;
     bool m_timerAcctOn = false, m_timerTransOn = false, m_timerNewsOn = false, m_postTimerOn = false;
 };

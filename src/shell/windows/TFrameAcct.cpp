@@ -249,3 +249,17 @@ void TFrameAcct::Convert()
     if (hooks.converted)
         hooks.converted(CurrencyList ? CurrencyList->NameOf(target) : target, selection.shares);
 }
+
+bool TFrameAcct::SelectSubAccount(int code, const QString &flagOrSign)
+{
+    const auto &rows = Model->rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SubAccountModel::Row &r = rows[i];
+        const bool match = code != 0 ? (r.code.toInt() == code && r.chaoHui == flagOrSign) : r.accSign == flagOrSign;
+        if (match) {
+            tlAcct->selectRow(int(i));
+            return true;
+        }
+    }
+    return false;
+}

@@ -53,6 +53,10 @@ public:
     void SetTarget(const QString &code);
     // The sub-account of a grid row (nullptr when the list changed since).
     TAccount *SubAccountAt(int row) const;
+    // Selects the row of the sub-account of a currency code with that
+    // cash/remittance flag, or (code 0) the one with that AccSign; false
+    // when there is none (the selection stays).
+    bool SelectSubAccount(int code, const QString &flagOrSign);
 
     QLabel *LabAcctNo = nullptr;
     QLabel *LabNameCaption = nullptr;

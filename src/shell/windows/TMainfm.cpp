@@ -10,6 +10,7 @@
 #include "THelpFm.h"
 #include "TAccountFm.h"
 #include "TFrameAcct.h"
+#include "TTradePage.h"
 #include "TNBSettingFm.h"
 #include "TcheckcloseFm.h"
 #include "TradeArea.h"
@@ -67,6 +68,14 @@ TMainfm::TMainfm(QWidget *parent) : QMainWindow(parent)
     Router->hooks.refreshNews = [] {
         if (Ext().refreshNews)
             Ext().refreshNews();
+    };
+    // The visible trade page's pair is highlighted in the quote lists.
+    Router->hooks.tradePairChanged = [this] {
+        if (TTradePage *p = Trade ? Trade->VisibleTradePage() : nullptr) {
+            int bought = 0, sold = 0;
+            p->GetPair(&bought, &sold);
+            SelectPair(bought, sold);
+        }
     };
     m_guard = new BankButtonGuard(this);
 
@@ -200,6 +209,15 @@ void TMainfm::AttachAccountPage(TAccountFm *page)
         QApplication::restoreOverrideCursor();
     };
     page->hooks.showOverview = [this] { ShowPage(PageId::Overview); };
+    // The trade pages follow the balances and the sub-accounts shown.
+    page->Frame->hooks.balancesShown = [this] {
+        for (TTradePage *p : Trade->TradePages())
+            p->UpdateReference();
+    };
+    page->hooks.subAccountsShown = [this] {
+        for (TTradePage *p : Trade->TradePages())
+            p->SubAccountsChanged();
+    };
     page->Frame->hooks.subAccountMenu = [this](const TAccount &sub, const QPoint &pos) {
         ShowPairMenu(QString(), sub.Currency ? sub.Currency->Code : QString(), pos);
     };
@@ -326,6 +344,14 @@ void TMainfm::ApplyAccount()
     ApplyBranchCapabilities();
     // 6.
     Trade->ShowTradeTab();
+    // 7. The trade pages start empty for the new account.
+    for (TTradePage *p : Trade->TradePages()) {
+        try {
+            p->ResetPage();
+            p->EnablePassword(CurrentUser != nullptr);
+        } catch (...) {
+        }
+    }
     // 8.
     const double server = Settings ? Settings->ServerTime.Now() : Formats::now();
     Trade->ResetCancelDates(Formats::dateOf(server));
@@ -409,8 +435,15 @@ void TMainfm::CancelCommand()
 
 void TMainfm::SetSessionTransPassword(const QString &text)
 {
-    // The trade pages pre-fill their password fields from it when they exist.
     m_sessionPassword = text;
+    for (TTradePage *p : Trade->TradePages())
+        p->SetPassword(text);
+}
+
+void TMainfm::SelectAccountInViews(int code, const QString &flagOrSign)
+{
+    if (auto *account = qobject_cast<TAccountFm *>(Page(PageId::Account)))
+        account->Frame->SelectSubAccount(code, flagOrSign);
 }
 
 void TMainfm::RefreshCustomQuotes()

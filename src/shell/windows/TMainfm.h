@@ -68,7 +68,11 @@ public:
     void ApplyBranchCapabilities();
     void SelectTransPage();
     void SelectPair(int codeA, int codeB);
+    // Hands the session's trade password to every trade page.
     void SetSessionTransPassword(const QString &text);
+    // The account views select the sub-account of a currency code and
+    // cash/remittance flag, or (code 0) the one with that AccSign.
+    void SelectAccountInViews(int code, const QString &flagOrSign);
     QString SessionTransPassword() const { return m_sessionPassword; }
     void SetBulletin(const TBulletin &bulletin);
     // Shows a help topic in the window's help window.

@@ -1,5 +1,7 @@
 #include "TradeArea.h"
 
+#include "TTradePage.h"
+
 #include "model/SharedInstances.h"
 #include "model/TBranchBankController.h"
 #include "model/TSettings.h"
@@ -58,6 +60,7 @@ TradeArea::TradeArea(QWidget *parent) : QObject(parent)
         page->setObjectName(QString::fromLatin1(name));
         new QVBoxLayout(page);
         Notebook1->addWidget(page);
+        m_tradePages.append(nullptr);
     }
     t3->addWidget(Notebook1, 1);
     pgcDoTrans->addTab(TabSheet3, QStringLiteral("外汇交易"));
@@ -226,4 +229,33 @@ void TradeArea::ResetCancelDates(const QDate &today)
 {
     edtBeginDate->setDate(QDate(today.year(), today.month(), 1));
     edtEndDate->setDate(today);
+}
+
+void TradeArea::PlacePage(int notebookPage, QWidget *page)
+{
+    if (notebookPage < 0 || notebookPage >= Notebook1->count() || !page)
+        return;
+    QWidget *holder = Notebook1->widget(notebookPage);
+    // The page's own layout decides every position: no margins around it.
+    holder->layout()->setContentsMargins(0, 0, 0, 0);
+    holder->layout()->addWidget(page);
+    holder->layout()->setAlignment(page, Qt::AlignTop | Qt::AlignLeft);
+    m_tradePages[notebookPage] = page;
+}
+
+QList<TTradePage *> TradeArea::TradePages() const
+{
+    QList<TTradePage *> out;
+    for (const QPointer<QWidget> &w : m_tradePages)
+        if (auto *p = dynamic_cast<TTradePage *>(w.data()))
+            out.append(p);
+    return out;
+}
+
+TTradePage *TradeArea::VisibleTradePage() const
+{
+    if (pgcDoTrans->currentWidget() != TabSheet3)
+        return nullptr;
+    const int i = Notebook1->currentIndex();
+    return i >= 0 && i < m_tradePages.size() ? dynamic_cast<TTradePage *>(m_tradePages[i].data()) : nullptr;
 }

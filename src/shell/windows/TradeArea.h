@@ -8,9 +8,12 @@
 //
 // The trade commands do nothing unless Settings->UseCert.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QComboBox;
+class TTradePage;
 class QDate;
 class QDateEdit;
 class QRadioButton;
@@ -51,6 +54,15 @@ public:
     void ResetCancelDates(const QDate &today);
     int TransType() const { return m_transType; }
 
+    // Puts a trade page on a notebook page (0 jsTrans … 5 OppTransDQ);
+    // a page that is a TTradePage takes part in resets, the session's
+    // trade password and the pair notifications.
+    void PlacePage(int notebookPage, QWidget *page);
+    // The trade pages placed, in notebook order.
+    QList<TTradePage *> TradePages() const;
+    // The trade page of the notebook page shown, or nullptr.
+    TTradePage *VisibleTradePage() const;
+
     QWidget *pnlTransArea = nullptr;
     QTabWidget *pgcDoTrans = nullptr;
     QWidget *TabSheet3 = nullptr, *TabSheet4 = nullptr;
@@ -75,4 +87,5 @@ private:
 
     QVBoxLayout *m_column = nullptr;
     int m_transType = 0;
+    QList<QPointer<QWidget>> m_tradePages; // per notebook page, nullptr when none
 };

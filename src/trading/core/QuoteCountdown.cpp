@@ -59,6 +59,16 @@ void QuoteCountdown::Tick()
     m_secondsLeft = int((left + 999) / 1000);
 }
 
+qint64 QuoteCountdown::MillisecondsToNextChange() const
+{
+    if (m_state != State::Quoted)
+        return 0;
+    const qint64 left = m_deadline - m_clock();
+    if (left <= 0)
+        return 0;
+    return left - qint64(m_secondsLeft - 1) * 1000;
+}
+
 QString QuoteCountdown::StatusLine() const
 {
     if (m_state == State::Waiting)

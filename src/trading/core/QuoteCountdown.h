@@ -46,6 +46,8 @@ public:
 
     State state() const { return m_state; }
     int SecondsLeft() const { return m_secondsLeft; }
+    // Until the seconds shown change (or the quote expires); 0 unless quoted.
+    qint64 MillisecondsToNextChange() const;
     int Result() const { return m_result; }
     bool ButtonsEnabled() const { return m_state == State::Quoted; }
     // "重复提交数据还剩%d次" while waiting, "本交易价格%d秒内有效" while quoted.

@@ -1,0 +1,104 @@
+#include "TradeWindows.h"
+
+#include "TFrmJSTrans.h"
+#include "TProgressFM.h"
+
+#include "trading/core/PageDefinition.h"
+#include "trading/core/Reconcile.h"
+#include "trading/core/TradeFlow.h"
+#include "trading/core/TradeSession.h"
+
+#include "model/SharedInstances.h"
+#include "model/TAccount.h"
+#include "platform/core/MessageBoxes.h"
+#include "shell/windows/MainTimers.h"
+#include "shell/windows/TMainfm.h"
+#include "shell/windows/TradeArea.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace TradeWindows {
+
+namespace {
+
+// Notebook pages of the trade area.
+constexpr int kDemandInstantPage = 0;
+constexpr int kFixedInstantPage = 3;
+
+void wire(TJSTransPage *page, TMainfm *window)
+{
+    QPointer<TMainfm> main(window);
+    page->hooks.notifyMain = [main](int message, int flag) {
+        if (main)
+            main->Router->SendToMain(message, flag);
+    };
+    page->hooks.setSessionPassword = [main](const QString &text) {
+        if (main)
+            main->SetSessionTransPassword(text);
+    };
+    page->hooks.selectAccountInViews = [main](int code, const QString &flagOrSign) {
+        if (main)
+            main->SelectAccountInViews(code, flagOrSign);
+    };
+}
+
+} // namespace
+
+Pages Install(TMainfm *window)
+{
+    TProgressFM::SetMainWindow(window);
+    TProgressBusyIndicator::InstallDefault();
+
+    Pages pages;
+    pages.demand = new TFrmJSTrans;
+    pages.fixedTerm = new TFrmJSTransDQ;
+    for (TJSTransPage *page : std::initializer_list<TJSTransPage *>{pages.demand, pages.fixedTerm}) {
+        page->BuildPage();
+        wire(page, window);
+    }
+    window->Trade->PlacePage(kDemandInstantPage, pages.demand);
+    window->Trade->PlacePage(kFixedInstantPage, pages.fixedTerm);
+
+    // The pair menu's "实时交易": the instant trade with the pair.
+    QPointer<TMainfm> main(window);
+    QPointer<TFrmJSTrans> demand(pages.demand);
+    TMainfm::Ext().openTradePage = [main, demand](const QString &codeA, const QString &codeB, int type) {
+        if (!main)
+            return;
+        main->TradeCommand(type);
+        if (type == 0 && demand && main->Trade->VisibleTradePage() == demand.data())
+            demand->SetPairFromText(codeA, codeB);
+    };
+
+    // Automatic reloads wait while a trade flow is open and run once it ends.
+    TMainfm::Ext().tradeFlowActive = [] { return TradeFlowState::Active(); };
+    QObject::connect(TradeFlowState::Instance(), &TradeFlowState::activeChanged, window->Timers,
+                     [timers = QPointer<MainTimers>(window->Timers)](bool active) {
+                         if (!active && timers)
+                             timers->TradeFlowEnded();
+                     });
+
+    // A broken definition file is told once, when the window is there.
+    QTimer::singleShot(0, window, [] {
+        const QString notice = TakePageDefinitionNotice();
+        if (!notice.isEmpty())
+            Msg::warning(notice);
+    });
+    return pages;
+}
+
+int RecoverAtStart(QWidget *parent)
+{
+    (void)parent;
+    TradeJournal *journal = TradeSession::Journal();
+    if (!journal || !CurrentAccount)
+        return 0;
+    const QList<RecoveredAction> found = RecoverPending(*journal, *CurrentAccount);
+    const QString report = TradeSession::RecoveryReport(found);
+    if (!report.isEmpty())
+        Msg::information(report, QStringLiteral("交易结果核对"));
+    return int(found.size());
+}
+
+} // namespace TradeWindows

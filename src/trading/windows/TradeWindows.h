@@ -1,0 +1,29 @@
+#pragma once
+// Puts the trade windows into the client: the busy window as the trade
+// executor's indicator, the instant-trade pages in the trade area's
+// notebook with their hooks to the main window, the pair menu's trade
+// command, and the automatic reloads that wait while a trade flow is open.
+
+class QWidget;
+class TMainfm;
+class TFrmJSTrans;
+class TFrmJSTransDQ;
+
+namespace TradeWindows {
+
+struct Pages {
+    TFrmJSTrans *demand = nullptr;
+    TFrmJSTransDQ *fixedTerm = nullptr;
+};
+
+// Creates and builds the pages in `window`'s trade area and wires them. A
+// page definition file that cannot be used is reported once, after the
+// window shows.
+Pages Install(TMainfm *window);
+
+// At start-up: the journal's actions whose outcome was never known are
+// checked against today's deals of the current account, and what was found
+// is shown. Returns the number of actions checked.
+int RecoverAtStart(QWidget *parent);
+
+} // namespace TradeWindows

@@ -1,0 +1,798 @@
+// The instant-trade pages in the main window against the sandbox bank, with
+// the real confirmation, success dialog and busy window: buying and selling
+// on demand and fixed-term deposits with the balances checked at the bank
+// and locally, a deal whose answer is dropped, double clicks and a held
+// Enter, a timer reload while the success dialog is open, refusals and the
+// page's checks; and the number fields under wheel and arrow keys.
+
+#include "BankTestSupport.h"
+
+#include "SandboxProcess.h"
+#include "bank/branches/BranchDirectory.h"
+#include "bank/core/TGetData.h"
+#include "bank/core/TWebDownloader.h"
+#include "model/ForexErrors.h"
+#include "model/ModelOps.h"
+#include "model/TAccount.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "model/TCurrency.h"
+#include "model/TSettings.h"
+#include "model/TUser.h"
+#include "platform/core/MessageBoxes.h"
+#include "shell/core/MainTimings.h"
+#include "shell/core/SubAccountModel.h"
+#include "shell/core/TGetDataSessionBank.h"
+#include "shell/windows/MainCommands.h"
+#include "shell/windows/MainTimers.h"
+#include "shell/windows/TAccountFm.h"
+#include "shell/windows/TFrameAcct.h"
+#include "shell/windows/TMainfm.h"
+#include "shell/windows/TradeArea.h"
+#include "trading/core/PageDefinition.h"
+#include "trading/core/QuoteCountdown.h"
+#include "trading/core/TradeFlow.h"
+#include "trading/core/TradeJournal.h"
+#include "trading/core/TradeSession.h"
+#include "trading/windows/TDealSuccessFm.h"
+#include "trading/windows/TFrmJSTrans.h"
+#include "trading/windows/TNumericEdit.h"
+#include "trading/windows/TProgressFM.h"
+#include "trading/windows/TTransConfirmDlg.h"
+#include "trading/windows/TradeWindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace {
+
+constexpr int kWaitMs = 8000;
+constexpr const char *kBeijingCard = "6222020200012345678";
+constexpr const char *kShanghaiCard = "6222021234567000016";
+
+// What the sandbox's login page script makes of the password and the form.
+QString protectPassword(const QString &nonce, const QString &password)
+{
+    const QByteArray plain = password.toUtf8();
+    QByteArray stream;
+    for (int block = 0; stream.size() < plain.size(); ++block)
+        stream += QCryptographicHash::hash((nonce + QLatin1Char('#') + QString::number(block)).toUtf8(),
+                                           QCryptographicHash::Sha256);
+    QByteArray out(plain.size(), '\0');
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        out[i] = char(plain[i] ^ stream[i]);
+    return QString::fromLatin1(out.toHex().toUpper());
+}
+
+QString digestOf(const QString &nonce, const QString &loginNo, const QString &protectedPassword, const QString &code)
+{
+    const QString text = nonce + QLatin1Char('|') + loginNo + QLatin1Char('|') + protectedPassword + QLatin1Char('|') + code;
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Answers the dialogs of a trade as they come up: the confirmation once its
+// quote is there, the success dialog (its lines are kept).
+class DialogDriver : public QObject
+{
+public:
+    std::function<void(TInstantConfirmDlg *)> onQuoted = [](TInstantConfirmDlg *d) { d->BtnOk->click(); };
+    std::function<void(TDealSuccessFm *)> onSuccess = [](TDealSuccessFm *d) { d->BtnClose->click(); };
+    int confirmations = 0;
+    int successes = 0;
+    QStringList successLines;
+
+    DialogDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::scan);
+        m_timer.start(5);
+    }
+
+private:
+    void scan()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->property("driven").toBool())
+                continue;
+            if (auto *c = qobject_cast<TInstantConfirmDlg *>(w)) {
+                if (c->Countdown().state() != QuoteCountdown::State::Quoted)
+                    continue;
+                c->setProperty("driven", true);
+                ++confirmations;
+                onQuoted(c);
+            } else if (auto *s = qobject_cast<TDealSuccessFm *>(w)) {
+                s->setProperty("driven", true);
+                ++successes;
+                successLines = QStringList{s->lbTitle->text(), s->lbTransNo->text()};
+                if (s->lbOutAmount->isVisibleTo(s))
+                    successLines << s->lbOutAmount->text() << s->lbInAmount->text() << s->lbRate->text();
+                onSuccess(s);
+            }
+        }
+    }
+    QTimer m_timer;
+};
+
+// One sub-account as the bank and the client hold it.
+struct Holding {
+    QString accSign;
+    QString currency;
+    double bank = 0;
+    double local = -1; // -1: the client has no such sub-account
+};
+
+class TradeWindowsTest : public SandboxBankTest
+{
+public:
+    void SetUp() override
+    {
+        SandboxBankTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The shipped page definitions.
+        QFile::remove(programDir() + QStringLiteral("jiaoyi.xml"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSTREL_SOURCE_DIR "/data/jiaoyi.xml"),
+                                programDir() + QStringLiteral("jiaoyi.xml")));
+        ResetPageDefinitionReports();
+        QuoteCountdown::TickMs = 20;
+        QuoteCountdown::DemandQuoteDelayMs = 0;
+        QuoteCountdown::FixedQuoteDelayMs = 0;
+        m_boxObserver = Msg::addObserver([this](const Msg::Request &r) { boxes << r.caption + QStringLiteral(": ") + r.text; });
+        TGetDataSessionBank::InstallForClient();
+        TMainfm::Ext().confirmExit = [](QWidget *) { return true; };
+        TMainfm::Ext().terminate = [] {};
+        journal = TradeJournal(programDir() + QStringLiteral("zhangwei.journal"));
+        TradeSession::UseJournal(&journal);
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        window = nullptr;
+        TProgressFM::CloseBusy();
+        BusyIndicator::Install(nullptr);
+        TMainfm::Ext() = {};
+        SessionBank::Install(nullptr);
+        TradeSession::UseJournal(nullptr);
+        TInstantConfirmDlg::ClockOverride = {};
+        QuoteCountdown::TickMs = 1000;
+        QuoteCountdown::DemandQuoteDelayMs = 2000;
+        QuoteCountdown::FixedQuoteDelayMs = 1000;
+        Msg::removeObserver(m_boxObserver);
+        CurrentAccount = nullptr;
+        SandboxBankTest::TearDown();
+    }
+
+    // Logs in, chooses the card, opens the main window with the trade pages.
+    void open(const char *cardNo = kBeijingCard, bool definitionUsable = true)
+    {
+        TWebDownloader pageFetch;
+        pageFetch.Download(bank->loginUrl().toString());
+        const QString html = pageFetch.GetPageText();
+        const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
+        const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
+        ASSERT_TRUE(nonce.hasMatch() && picture.hasMatch());
+        TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
+        const QString code = bank->lastVerificationCode();
+        const QString pwd = protectPassword(nonce.captured(1), QStringLiteral("123456"));
+        CurrentUser = TGetData::Login(QStringLiteral("zhangwei"), pwd, code,
+                                      digestOf(nonce.captured(1), QStringLiteral("zhangwei"), pwd, code), *Settings);
+        CurrentUser->Accounts.Clear();
+        TGetData::LoadAccounts(*CurrentUser);
+        for (const auto &a : CurrentUser->Accounts)
+            if (a->AccountNo == QLatin1String(cardNo))
+                CurrentAccount = a.get();
+        ASSERT_NE(CurrentAccount, nullptr);
+        BranchDirectory::ChooseForBranch(CurrentAccount->BranchId);
+        for (TBargainingBase *r : std::initializer_list<TBargainingBase *>{Bargaining, Delegate, DelegateOpponent,
+                                                                          DelegateCancel, BargainingHistory,
+                                                                          BargainingToday})
+            r->Owner = CurrentAccount;
+        TGetData::LoadSubAccounts(*CurrentAccount);
+        OnlyDemandDeposits = IsOnlyDemand(*CurrentAccount);
+
+        window = new TMainfm;
+        accountPage = new TAccountFm(window);
+        window->AttachAccountPage(accountPage);
+        pages = TradeWindows::Install(window);
+        ASSERT_EQ(pages.demand->Built() && pages.fixedTerm->Built(), definitionUsable);
+        const qint64 since = lastSeq();
+        window->show();
+        // The first show fetches the sub-accounts and the account page shows them.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return txcodes(since).size() >= 1 && accountPage->Frame->Model->rowCount() > 0; },
+                                    kWaitMs));
+        QTest::qWait(20);
+    }
+
+    QStringList txcodes(qint64 since)
+    {
+        QStringList out;
+        for (const auto &e : bank->requestLog(since))
+            if (!e.txcode.isEmpty())
+                out << e.txcode;
+        return out;
+    }
+    int count(qint64 since, const char *txcode) { return int(txcodes(since).count(QLatin1String(txcode))); }
+    QByteArray queryOf(qint64 since, const char *txcode)
+    {
+        for (const auto &e : bank->requestLog(since))
+            if (e.txcode == QLatin1String(txcode))
+                return e.query;
+        return {};
+    }
+    qint64 lastSeq()
+    {
+        const auto log = bank->requestLog();
+        return log.isEmpty() ? 0 : log.last().seq;
+    }
+
+    // The bank's and the client's balance of a sub-account of the card.
+    Holding holding(const QString &accSign)
+    {
+        Holding h;
+        h.accSign = accSign;
+        const QJsonArray accounts = bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("accounts")).toArray();
+        for (const QJsonValue &a : accounts) {
+            if (a[QStringLiteral("accountNo")].toString() != CurrentAccount->AccountNo)
+                continue;
+            for (const QJsonValue &s : a[QStringLiteral("subAccounts")].toArray())
+                if (s[QStringLiteral("accSign")].toString() == accSign) {
+                    h.bank = s[QStringLiteral("balance")].toString().toDouble();
+                    h.currency = s[QStringLiteral("currency")].toString();
+                }
+        }
+        for (const auto &s : CurrentAccount->SubAccounts)
+            if (s->AccSign == accSign)
+                h.local = s->Balance;
+        return h;
+    }
+    // The newest sub-account the bank holds for a currency (a new deposit).
+    QString newestSign(const QString &currency)
+    {
+        QString sign;
+        const QJsonArray accounts = bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("accounts")).toArray();
+        for (const QJsonValue &a : accounts)
+            if (a[QStringLiteral("accountNo")].toString() == CurrentAccount->AccountNo)
+                for (const QJsonValue &s : a[QStringLiteral("subAccounts")].toArray())
+                    if (s[QStringLiteral("currency")].toString() == currency)
+                        sign = s[QStringLiteral("accSign")].toString();
+        return sign;
+    }
+    // The contract the bank made last.
+    QJsonObject lastContract()
+    {
+        const QJsonArray contracts = bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("contracts")).toArray();
+        return contracts.isEmpty() ? QJsonObject() : contracts.last().toObject();
+    }
+
+    static void choose(QComboBox *box, int code)
+    {
+        const int i = box->findData(code);
+        ASSERT_GE(i, 0) << code;
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+
+    // The demand page: sold, bought, the amount as sold or bought, remittance.
+    void fillDemand(int sold, int bought, bool amountSold, double amount, const QString &password = QStringLiteral("888888"))
+    {
+        TFrmJSTrans *p = pages.demand;
+        choose(p->CbOutCurr, sold);
+        choose(p->CbInCurr, bought);
+        p->RadBill->click();
+        (amountSold ? p->RadOut : p->RadIn)->click();
+        p->edAmount->setText(QString::number(amount, 'f', 2));
+        p->edPwd->setText(password);
+    }
+
+    // The fixed-term page: dollars of the one-year deposit 00002 into euros.
+    void fillFixed(double amount)
+    {
+        TFrmJSTransDQ *p = pages.fixedTerm;
+        const int entry = p->CbSubAcct->findText(QStringLiteral("00002 美元"));
+        ASSERT_GE(entry, 0);
+        p->CbSubAcct->setCurrentIndex(entry);
+        emit p->CbSubAcct->activated(entry);
+        choose(p->CbInCurr, 38);
+        p->RadOut->click();
+        p->edAmount->SetValue(amount);
+        p->edPwd->setText(QStringLiteral("888888"));
+    }
+
+    // Runs the flow of one click on "提交" to its end.
+    void submit(TJSTransPage *page)
+    {
+        QTest::mouseClick(page->BtnOk, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TradeFlowState::Active(); }, kWaitMs));
+    }
+
+    static void postClick(QWidget *w)
+    {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                           t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                           Qt::NoModifier));
+    }
+
+    TMainfm *window = nullptr;
+    TAccountFm *accountPage = nullptr;
+    TradeWindows::Pages pages;
+    TradeJournal journal{QString()};
+    QStringList boxes;
+
+private:
+    int m_boxObserver = -1;
+};
+
+} // namespace
+
+TEST_F(TradeWindowsTest, BuysAndSellsOnDemandDeposits)
+{
+    open();
+    const struct {
+        const char *what;
+        int sold, bought;
+        const char *soldSign, *boughtSign;
+        bool amountSold;
+        double amount;
+    } cases[] = {
+        {"sells 10 dollars for yen", 14, 27, "00002", "00004", true, 10},
+        {"buys 10 euros with dollars", 14, 38, "00002", "00005", false, 10},
+        {"sells 1500 yen for dollars", 27, 14, "00004", "00002", true, 1500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Holding soldBefore = holding(QLatin1String(c.soldSign));
+        const Holding boughtBefore = holding(QLatin1String(c.boughtSign));
+        fillDemand(c.sold, c.bought, c.amountSold, c.amount);
+        // The page's defined field (MEMO in the shipped definition).
+        ASSERT_EQ(pages.demand->Defined.Items.size(), 1);
+        qobject_cast<QLineEdit *>(pages.demand->Defined.Items[0].Control)->setText(QStringLiteral("memo1"));
+        DialogDriver driver;
+        const qint64 since = lastSeq();
+        submit(pages.demand);
+        EXPECT_EQ(driver.confirmations, 1);
+        ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(txcodes(since), (QStringList{"320102", "320100"}));
+
+        const QJsonObject deal = lastContract();
+        const double sold = deal[QStringLiteral("sellAmount")].toString().toDouble();
+        const double bought = deal[QStringLiteral("buyAmount")].toString().toDouble();
+        EXPECT_DOUBLE_EQ(c.amountSold ? sold : bought, c.amount);
+        EXPECT_EQ(driver.successLines.value(0), QStringLiteral("实时交易交易成功"));
+        EXPECT_EQ(driver.successLines.value(1), QStringLiteral("合同号为：") + deal[QStringLiteral("contractNo")].toString());
+        EXPECT_EQ(driver.successLines.value(2), QStringLiteral("卖出金额：") + Formats::formatGrouped(sold, 2));
+        EXPECT_EQ(driver.successLines.value(3), QStringLiteral("买入金额：") + Formats::formatGrouped(bought, 2));
+
+        // The bank moved the money once, and the client shows what the bank holds.
+        const Holding soldAfter = holding(QLatin1String(c.soldSign));
+        const Holding boughtAfter = holding(QLatin1String(c.boughtSign));
+        EXPECT_NEAR(soldAfter.bank, soldBefore.bank - sold, 0.005);
+        EXPECT_NEAR(boughtAfter.bank, boughtBefore.bank + bought, 0.005);
+        EXPECT_NEAR(soldAfter.local, soldAfter.bank, 0.005);
+        EXPECT_NEAR(boughtAfter.local, boughtAfter.bank, 0.005);
+        ASSERT_NE(BargainingToday->FindDetail(deal[QStringLiteral("contractNo")].toString()), nullptr);
+
+        // The quote and its deal carried the page's own extras; none is left.
+        EXPECT_TRUE(queryOf(since, "320102").contains("&MEMO=memo1"));
+        EXPECT_TRUE(queryOf(since, "320100").contains("&MEMO=memo1"));
+        EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
+        EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 0);
+        EXPECT_EQ(pages.demand->edPwd->text(), QString()); // the session keeps no trade password
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+TEST_F(TradeWindowsTest, BuysOnFixedTermDeposits)
+{
+    open(kShanghaiCard);
+    TFrmJSTransDQ *p = pages.fixedTerm;
+    fillFixed(100);
+    EXPECT_EQ(p->CbProid->currentText(), QStringLiteral("一年")); // the definition's checked period
+    const Holding before = holding(QStringLiteral("00002"));
+
+    DialogDriver driver;
+    const qint64 since = lastSeq();
+    submit(p);
+    ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    // The quote and the deal, then the sub-accounts fetched again.
+    const QStringList sent = txcodes(since);
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"320902", "320903"}));
+    EXPECT_EQ(sent.count(QStringLiteral("320903")), 1);
+    EXPECT_TRUE(queryOf(since, "320903").contains("PROID=03"));
+    EXPECT_TRUE(queryOf(since, "320903").contains("SUB_ACC=00002"));
+    EXPECT_FALSE(queryOf(since, "320903").contains("MEMO"));
+
+    const QJsonObject deal = lastContract();
+    const double bought = deal[QStringLiteral("buyAmount")].toString().toDouble();
+    const Holding after = holding(QStringLiteral("00002"));
+    EXPECT_NEAR(after.bank, before.bank - 100, 0.005);
+    EXPECT_NEAR(after.local, after.bank, 0.005);
+    const Holding deposit = holding(newestSign(QStringLiteral("38")));
+    EXPECT_NEAR(deposit.bank, bought, 0.005);
+    EXPECT_NEAR(deposit.local, deposit.bank, 0.005); // the client fetched the new deposit
+    // The account page shows the fetched sub-accounts, and the page's list
+    // follows them.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return p->CbSubAcct->findText(deposit.accSign + QStringLiteral(" 欧元")) >= 0; }, kWaitMs));
+    EXPECT_DOUBLE_EQ(p->edAmount->Value(), 0);
+    EXPECT_FALSE(boxes.join(QLatin1Char('\n')).contains(QStringLiteral("失败")));
+}
+
+TEST_F(TradeWindowsTest, FailedRefreshAfterAFixedTermDealIsNoFailedTrade)
+{
+    open(kShanghaiCard);
+    fillFixed(100);
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("310800"), SandboxProcess::Fault::Error, QStringLiteral("系统忙")));
+    DialogDriver driver;
+    const qint64 since = lastSeq();
+    submit(pages.fixedTerm);
+    EXPECT_EQ(driver.successes, 1);
+    EXPECT_EQ(count(since, "320903"), 1);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("刷新账户失败: 交易已经成功"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("系统忙")));
+    EXPECT_DOUBLE_EQ(pages.fixedTerm->edAmount->Value(), 0);
+}
+
+TEST_F(TradeWindowsTest, DroppedDealIsReportedUnknownFoundByReloadingAndSentOnce)
+{
+    open();
+    const Holding before = holding(QStringLiteral("00002"));
+    fillDemand(14, 27, true, 10);
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("320100"), SandboxProcess::Fault::Drop));
+    DialogDriver driver;
+    const qint64 since = lastSeq();
+    submit(pages.demand);
+
+    EXPECT_EQ(count(since, "320100"), 1);
+    EXPECT_EQ(driver.successes, 0);
+    const QString shown = boxes.join(QLatin1Char('\n'));
+    EXPECT_FALSE(shown.contains(QStringLiteral("交易失败！"))) << shown.toStdString();
+    ASSERT_GE(boxes.size(), 2);
+    EXPECT_EQ(boxes[boxes.size() - 2], QStringLiteral("交易结果未知: ") + EOutcomeUnknown::Message());
+    const QString contract = lastContract()[QStringLiteral("contractNo")].toString();
+    ReconcileResult found;
+    found.verdict = ReconcileVerdict::Found;
+    found.contractNo = contract;
+    EXPECT_EQ(boxes.last(), QStringLiteral("交易结果: ") + found.Message());
+    EXPECT_TRUE(journal.Pending().isEmpty());
+    // The account was fetched again: the client holds what the bank holds.
+    const Holding after = holding(QStringLiteral("00002"));
+    EXPECT_NEAR(after.bank, before.bank - 10, 0.005);
+    EXPECT_NEAR(after.local, after.bank, 0.005);
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 0);
+}
+
+TEST_F(TradeWindowsTest, DoubleClicksAndHeldEnterSendOneQuoteAndOneDeal)
+{
+    open();
+    enum class Where { Submit, SubmitDuringDeal, SubmitInsideTheFlow, Confirm, EnterHeld };
+    for (Where where :
+         {Where::Submit, Where::SubmitDuringDeal, Where::SubmitInsideTheFlow, Where::Confirm, Where::EnterHeld}) {
+        SCOPED_TRACE(int(where));
+        const Holding before = holding(QStringLiteral("00002"));
+        fillDemand(14, 27, true, 10);
+        DialogDriver driver;
+        if (where == Where::SubmitDuringDeal) {
+            // A click on "提交" waits in the queue while the deal is sent.
+            driver.onQuoted = [this](TInstantConfirmDlg *d) {
+                postClick(pages.demand->BtnOk);
+                d->BtnOk->click();
+            };
+        } else if (where == Where::SubmitInsideTheFlow) {
+            // Whatever reaches a page's "提交" while a flow is open (this
+            // page, the other page) starts nothing.
+            driver.onQuoted = [this](TInstantConfirmDlg *d) {
+                pages.demand->Submit();
+                pages.fixedTerm->Submit();
+                d->BtnOk->click();
+            };
+        } else if (where == Where::Confirm) {
+            driver.onQuoted = [](TInstantConfirmDlg *d) {
+                postClick(d->BtnOk);
+                postClick(d->BtnOk);
+            };
+        } else if (where == Where::EnterHeld) {
+            driver.onQuoted = [](TInstantConfirmDlg *d) {
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                                 QString(), i > 0));
+            };
+        }
+        const qint64 since = lastSeq();
+        if (where == Where::Submit) {
+            postClick(pages.demand->BtnOk);
+            postClick(pages.demand->BtnOk);
+        } else {
+            postClick(pages.demand->BtnOk);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.successes == 1 && !TradeFlowState::Active(); }, kWaitMs));
+        QTest::qWait(50); // anything still queued runs now
+        EXPECT_EQ(count(since, "320102"), 1);
+        EXPECT_EQ(count(since, "320100"), 1);
+        EXPECT_EQ(driver.successes, 1);
+        EXPECT_NEAR(holding(QStringLiteral("00002")).bank, before.bank - 10, 0.005);
+        if (where == Where::SubmitInsideTheFlow)
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+        boxes.clear();
+    }
+}
+
+TEST_F(TradeWindowsTest, TimerReloadWhileTheSuccessDialogIsOpenChangesBalancesOnce)
+{
+    MainTimingValues fast;
+    fast.secondMs = 30; // RefreshAcctItvl 1 → every 30 ms
+    MainTimings::Override timings(fast);
+    open();
+    Settings->RefreshAcctItvl = 1;
+    window->Timers->Apply();
+    const Holding before = holding(QStringLiteral("00002"));
+    fillDemand(14, 27, true, 10);
+    DialogDriver driver;
+    qint64 dealSeq = 0;
+    int fetchesWhileOpen = -1;
+    driver.onSuccess = [&](TDealSuccessFm *d) {
+        // Open while the account timer ticks several times.
+        dealSeq = lastSeq();
+        const int ticks = window->Timers->Counts.acctTicks;
+        QTest::qWaitFor([&] { return window->Timers->Counts.acctTicks >= ticks + 3; }, kWaitMs);
+        fetchesWhileOpen = count(dealSeq, "310600") + count(dealSeq, "310800");
+        d->BtnClose->click();
+    };
+    const int ranBefore = window->Timers->Counts.deferredRun;
+    submit(pages.demand);
+    ASSERT_EQ(driver.successes, 1);
+    EXPECT_EQ(fetchesWhileOpen, 0);
+    EXPECT_GE(window->Timers->Counts.deferredForTrade, 1);
+    // Once the flow has ended the waiting reload runs and the client holds
+    // what the bank holds: the sale counted once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.deferredRun > ranBefore; }, kWaitMs));
+    Settings->RefreshAcctItvl = 0;
+    window->Timers->Apply();
+    QTest::qWait(50);
+    const Holding after = holding(QStringLiteral("00002"));
+    EXPECT_NEAR(after.bank, before.bank - 10, 0.005);
+    EXPECT_NEAR(after.local, before.bank - 10, 0.005);
+}
+
+TEST_F(TradeWindowsTest, RefusalsAreShownWithThePagesCaptionAndTheInputsStay)
+{
+    open();
+    using F = SandboxProcess::Fault;
+    const struct {
+        const char *txcode;
+        F fault;
+        const char *detail;
+        const char *caption;
+        const char *text; // what the text holds
+        int deals;
+    } cases[] = {
+        {"320102", F::Error, "汇率已变动", "创建交易失败！", "汇率已变动", 0},
+        {"320102", F::Html, "timeout", "创建交易失败！", "", 0},
+        {"320100", F::Error, "余额不足", "交易失败！", "余额不足", 1},
+        {"320100", F::Html, "interval", "交易失败！", "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.txcode);
+        fillDemand(14, 27, true, 10);
+        ASSERT_TRUE(bank->injectFault(QLatin1String(c.txcode), c.fault, QString::fromUtf8(c.detail)));
+        boxes.clear();
+        DialogDriver driver;
+        const qint64 since = lastSeq();
+        submit(pages.demand);
+        EXPECT_EQ(driver.successes, 0);
+        EXPECT_EQ(count(since, "320102"), 1);
+        EXPECT_EQ(count(since, "320100"), c.deals);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.caption) + QStringLiteral(": "))) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.text))) << boxes[0].toStdString();
+        EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 10); // the page keeps its inputs
+        EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+    }
+}
+
+TEST_F(TradeWindowsTest, ChecksOfThePageSendNothing)
+{
+    open();
+    TFrmJSTrans *p = pages.demand;
+    const struct {
+        const char *what;
+        int sold, bought;
+        bool amountSold;
+        double amount;
+        const char *password;
+        const char *message;
+        const char *focus; // empty: the focus is not moved
+    } cases[] = {
+        {"no currency", 0, 27, true, 10, "888888", "请选择币种", ""},
+        {"equal currencies", 14, 14, true, 10, "888888", "币种不能相同", "CbInCurr"},
+        {"no amount", 14, 27, true, 0, "888888", "金额请输入正数!", "edAmount"},
+        {"yen with decimals", 27, 14, true, 1000.5, "888888", "您选择了日元币种，请在交易金额中输入整数！", "edAmount"},
+        {"empty password", 14, 27, true, 10, "", "请输入交易密码!", "edPwd"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        p->ResetInputs();
+        if (c.sold)
+            choose(p->CbOutCurr, c.sold);
+        choose(p->CbInCurr, c.bought);
+        p->RadOut->click();
+        p->edAmount->setText(QString::number(c.amount, 'f', 2));
+        p->edPwd->setText(QLatin1String(c.password));
+        boxes.clear();
+        const qint64 since = lastSeq();
+        submit(p);
+        EXPECT_EQ(boxes, QStringList{Msg::applicationTitle() + QStringLiteral(": ") + QString::fromUtf8(c.message)});
+        EXPECT_TRUE(txcodes(since).isEmpty());
+        if (*c.focus)
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                      QLatin1String(c.focus));
+    }
+}
+
+TEST_F(TradeWindowsTest, UnansweredRepeatsAskFiveQuotesAndDealNone)
+{
+    open();
+    // The count-down runs a hundred times faster.
+    TInstantConfirmDlg::ClockOverride = [steady = QuoteCountdown::SteadyClock()] { return steady() * 100; };
+    fillDemand(14, 27, true, 10);
+    pages.demand->ckRedo->setChecked(true);
+    DialogDriver driver;
+    driver.onQuoted = [](TInstantConfirmDlg *) {}; // nobody answers
+    const qint64 since = lastSeq();
+    submit(pages.demand);
+    EXPECT_EQ(driver.confirmations, 5);
+    EXPECT_EQ(count(since, "320102"), 5);
+    EXPECT_EQ(count(since, "320100"), 0);
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 10);
+}
+
+TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
+{
+    open();
+    // F2 and the pair menu's "实时交易" (the menu names the bought currency
+    // first, the sold one second).
+    Settings->UseCert = true; // the trade commands need the certificate session
+    window->TradeCommand(0);
+    EXPECT_EQ(window->Trade->VisibleTradePage(), static_cast<TTradePage *>(pages.demand));
+    window->ShowPairMenu(QStringLiteral("27"), QStringLiteral("14"), QPoint(10, 10));
+    window->Commands->N1->trigger();
+    window->Commands->PopupMenu->hide();
+    Settings->UseCert = false;
+    EXPECT_EQ(pages.demand->CbInCurr->currentData().toInt(), 27);
+    EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+    double usable = 0; // the dollar remittance sub-account's, some of it held by open orders
+    for (const auto &sub : CurrentAccount->SubAccounts)
+        if (sub->AccSign == QLatin1String("00002"))
+            usable = sub->UseBalance;
+    ASSERT_GT(usable, 0);
+    EXPECT_EQ(pages.demand->LabelPriceIn->text(), QStringLiteral("参考余额    ") + Formats::formatGrouped(usable, 2));
+    EXPECT_EQ(pages.demand->LabelRate->text(), QStringLiteral("参考市价    --")); // no quotes yet
+
+    // The session's trade password reaches every page.
+    window->SetSessionTransPassword(QStringLiteral("pw1"));
+    EXPECT_EQ(pages.demand->edPwd->text(), QStringLiteral("pw1"));
+    EXPECT_EQ(pages.fixedTerm->edPwd->text(), QStringLiteral("pw1"));
+    EXPECT_TRUE(pages.demand->edPwd->isEnabled());
+
+    // 钞 on the page selects the dollar cash sub-account in the account view.
+    pages.demand->RadCash->setFocus();
+    pages.demand->RadCash->click();
+    const QModelIndexList rows = accountPage->Frame->tlAcct->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(accountPage->Frame->Model->rowAt(rows[0].row()).accSign, QStringLiteral("00003"));
+
+    // "全" writes the sold balance only while the amount is the one sold.
+    pages.demand->RadBill->click();
+    pages.demand->RadIn->click();
+    pages.demand->edAmount->SetValue(5);
+    pages.demand->BtnYE->click();
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 5);
+    pages.demand->RadOut->click();
+    pages.demand->BtnYE->click();
+    EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), usable);
+}
+
+TEST_F(TradeWindowsTest, StartUpChecksTheTradesWhoseOutcomeWasNeverKnown)
+{
+    open();
+    fillDemand(14, 27, true, 10);
+    DialogDriver driver;
+    submit(pages.demand);
+    ASSERT_EQ(driver.successes, 1);
+    const QString dealt = lastContract()[QStringLiteral("contractNo")].toString();
+    EXPECT_TRUE(journal.Pending().isEmpty()); // sent, then done
+
+    // What a run that ended between send and answer leaves behind.
+    JournalEntry lost = journal.Entries().first();
+    lost.contractNo = dealt;
+    journal.Sent(lost);
+    lost.contractNo = QStringLiteral("999999");
+    journal.Sent(lost);
+    boxes.clear();
+    EXPECT_EQ(TradeWindows::RecoverAtStart(window), 2);
+    ASSERT_EQ(boxes.size(), 1);
+    ReconcileResult found, absent;
+    found.verdict = ReconcileVerdict::Found;
+    found.contractNo = dealt;
+    absent.verdict = ReconcileVerdict::Absent;
+    EXPECT_TRUE(boxes[0].contains(found.Message()));
+    EXPECT_TRUE(boxes[0].contains(absent.Message()));
+    EXPECT_TRUE(journal.Pending().isEmpty());
+    EXPECT_EQ(TradeWindows::RecoverAtStart(window), 0);
+}
+
+TEST_F(TradeWindowsTest, UnusableDefinitionFileIsToldOnceAndThePagesStayEmpty)
+{
+    QFile f(programDir() + QStringLiteral("jiaoyi.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<?xml version=\"1.0\"?><root><gui id=\"1\"><line>");
+    f.close();
+    open(kBeijingCard, false);
+    QTest::qWait(50);
+    const QStringList told = boxes.filter(QStringLiteral("jiaoyi.xml"));
+    EXPECT_EQ(told.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pages.demand->BtnOk, nullptr);
+    // The empty pages take the main window's operations.
+    window->SetSessionTransPassword(QStringLiteral("x"));
+    window->ApplyAccount();
+}
+
+TEST(TradeNumberFields, WheelAndArrowKeysChangeNothing)
+{
+    TNumericEdit amount(QStringLiteral("0.00"), 0);
+    TNumericEdit rate(QStringLiteral("0.0000"), 999);
+    amount.SetValue(1000);
+    rate.SetValue(150.25);
+    for (TNumericEdit *e : {&amount, &rate}) {
+        const QString text = e->text();
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(0, 120), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(e, &wheel);
+        for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+            QTest::keyClick(e, Qt::Key(key));
+        EXPECT_EQ(e->text(), text);
+    }
+    const struct {
+        TNumericEdit *field;
+        const char *typed;
+        double value;
+    } cases[] = {
+        {&amount, "1000.555", 1000.55}, // a third decimal does not get in
+        {&amount, "12a3", 123},
+        {&rate, "1500", 150},          // a fourth integer digit does not get in
+        {&rate, "999.5", 999},         // nor a rate above the limit
+        {&rate, "7.12345", 7.1234},
+    };
+    for (const auto &c : cases) {
+        c.field->clear();
+        QTest::keyClicks(c.field, QLatin1String(c.typed));
+        EXPECT_DOUBLE_EQ(c.field->Value(), c.value) << c.typed;
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
