@@ -41,6 +41,7 @@ bool TCurrencyList::ParseLine(const QString &line, TCurrency *out)
 
 int TCurrencyList::Build(const QStringList &lines)
 {
+    QWriteLocker l(&m_lock);
     Clear();
     int added = 0;
     for (const QString &line : lines) {
@@ -53,11 +54,26 @@ int TCurrencyList::Build(const QStringList &lines)
     return added;
 }
 
-TCurrency *TCurrencyList::FindByCode(const QString &code)
+TCurrency *TCurrencyList::find(QStringView code) const
 {
     for (const auto &c : *this)
         if (c->Code == code)
             return c.get();
+    return nullptr;
+}
+
+TCurrency *TCurrencyList::Lookup(QStringView code) const
+{
+    QReadLocker l(&m_lock);
+    return find(code);
+}
+
+TCurrency *TCurrencyList::FindByCode(const QString &code)
+{
+    // The GUI thread is the only writer, so its own read needs no lock.
+    if (TCurrency *known = find(code))
+        return known;
+    QWriteLocker l(&m_lock);
     TCurrency *c = Emplace();
     c->Code = code;
     c->Name = UnknownName();
