@@ -330,7 +330,8 @@ QByteArray QuoteDesk::chartText(const BankState &state, const QString &periodWor
     const QuotedRate *anchor = anchorOf(state.quotes, *rate);
     const double mid = midOf(anchor ? *anchor : *rate) / double(FixedAmount::kScale);
     const int count = period == 0 ? 60 : period == 1 ? 24 : 100;
-    const double phase = (pair.toInt() % 97) * 0.1 + period;
+    // The same bars whichever way round the pair is asked for.
+    const double phase = ((rate->base + rate->quote).toInt() % 97) * 0.1 + period;
     auto closeAt = [&](int i) {
         return mid * (1 + 0.004 * std::sin(i * 0.37 + phase) + 0.002 * std::sin(i * 1.31 + 2 * phase));
     };
