@@ -14,6 +14,7 @@
 #include <QReadWriteLock>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -47,6 +48,19 @@ public:
     static QString UnknownName() { return QStringLiteral("未知货币"); }
 
 private:
+    // Entries come and go only through Build and FindByCode, which keep the
+    // lock and the index.
+    using TForexObjList<TCurrency>::Add;
+    using TForexObjList<TCurrency>::Emplace;
+    using TForexObjList<TCurrency>::Delete;
+    using TForexObjList<TCurrency>::Clear;
+    using TForexObjList<TCurrency>::Extract;
+    using TForexObjList<TCurrency>::Swap;
+
     TCurrency *find(QStringView code) const;
+    void index(TCurrency *c);
     mutable QReadWriteLock m_lock;
+    // The entries of two-digit codes by their number (the first of a code),
+    // so that the quote feeds' lookups take no search.
+    std::array<TCurrency *, 100> m_byNumber{};
 };
