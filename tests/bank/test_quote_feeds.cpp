@@ -343,8 +343,9 @@ TEST_F(QuoteFeedTest, OnlyWholeTextAnswersCount)
         QString text, problem;
         const bool ok = FeedFetch::AcceptAnswer(c.status, c.contentType, c.body, c.declared, &text, &problem);
         EXPECT_EQ(ok, c.text != nullptr) << c.status << " " << c.body.constData() << " " << problem;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(text, QString::fromUtf8(c.text));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "BankTestSupport.h"
 #include "SandboxProcess.h"
 #include "TestHttpServer.h"
+#include "bank/branches/BranchDirectory.h"
 #include "bank/branches/TBeiJingBranchController.h"
 #include "bank/branches/TChongQingBranchController.h"
 #include "bank/branches/THuBeiBranchController.h"
@@ -20,11 +21,17 @@
 #include "model/BackgroundThreads.h"
 #include "model/TCurrencyList.h"
 #include "model/TIndexInfo.h"
+#include "model/TKLineData.h"
 #include "model/TMarketList.h"
 #include "model/TSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QMutexLocker>
 #include <QThread>
 #include <functional>
@@ -166,8 +173,9 @@ TEST_F(QuoteThreadsTest, EveryBranchFormatReachesTheLists)
                     EXPECT_DOUBLE_EQ(x->NewPrice(), 39012.5);
                     EXPECT_FALSE(x->Visible) << "from the settings copy";
                 }
-                if (x->IndexInfo->Code == QLatin1String("KSPI"))
+                if (x->IndexInfo->Code == QLatin1String("KSPI")) {
                     EXPECT_FALSE(x->HasChange) << "no previous close";
+                }
             }
             EXPECT_NE(find(*IntlMarketList, "14", "12"), nullptr) << "international pairs are never swapped";
         } else {
@@ -338,4 +346,52 @@ TEST_F(QuoteThreadsTest, AProxyThatWantsCredentialsIsReportedOnce)
     ASSERT_TRUE(waitUntil([&] { return bankMerged >= 1 && intlMerged >= 1; }));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(proxy.requests().back().target.startsWith("http://quotes.example/servlet/get?arg="));
+}
+
+TEST_F(QuoteThreadsTest, EveryDemoBranchIsReachedThroughTheShippedConfiguration)
+{
+    // DededEri.ini as run-demo writes it: the shipped file, the sandbox's
+    // address in place of the placeholder.
+    QFile shipped(QStringLiteral(OSTREL_DATA_DIR "/DededEri.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray ini = shipped.readAll();
+    ini.replace("http://127.0.0.1:18080", bank->baseUrl().toString().toLatin1());
+    QFile installed(programDir() + QStringLiteral("DededEri.ini"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    installed.write(ini);
+    installed.close();
+    Settings->DataSvrIpWithCer = bank->transactionUrl().toString();
+
+    // The branches of every card of the demo customers.
+    QFile scenario(SandboxProcess::defaultScenario());
+    ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
+    QSet<QString> branches;
+    for (const QJsonValue &customer : QJsonDocument::fromJson(scenario.readAll())[QLatin1String("customers")].toArray())
+        for (const QJsonValue &account : customer[QLatin1String("accounts")].toArray())
+            branches.insert(account[QLatin1String("branchId")].toString());
+    ASSERT_GE(branches.size(), 8);
+
+    for (const QString &id : branches) {
+        SCOPED_TRACE(id.toStdString());
+        const auto controller = BranchDirectory::CreateForBranch(id);
+        SetBranchController(controller);
+        TMarketList quotes, pairs, indices;
+        int pending = 0, merged = 0, bars = -1;
+        auto count = [&](bool m) { --pending, merged += m; };
+        ++pending;
+        TGetData::LoadBankQuotes(quotes, *Settings, nullptr, count);
+        if (controller->HasInterQuotes) {
+            ++pending;
+            TGetData::LoadInterQuotes(pairs, indices, *Settings, nullptr, count);
+        }
+        TKLineList chart;
+        if (controller->ChartMode == 0)
+            TGetData::LoadKLine(chart, QStringLiteral("1427"), 0, nullptr, [&](int n) { bars = n; });
+        ASSERT_TRUE(waitUntil([&] { return pending == 0 && (controller->ChartMode != 0 || bars >= 0); }));
+        EXPECT_EQ(merged, controller->HasInterQuotes ? 2 : 1);
+        EXPECT_NE(find(quotes, "14", "27"), nullptr);
+        if (controller->ChartMode == 0) {
+            EXPECT_EQ(bars, 60);
+        }
+    }
 }
