@@ -243,6 +243,24 @@ TEST_F(QuoteThreadsTest, ABusyGuiThreadIsNeverFloodedAndTheBusyFlagSpansTheHandO
     EXPECT_NE(find(*BankMarketList, "14", "90"), nullptr);
 }
 
+TEST_F(QuoteThreadsTest, AHandOverStillQueuedAtAStopIsDropped)
+{
+    SetBranchController(std::make_shared<TBeiJingBranchController>(server("110000000")));
+    hub.StartThreads();
+    // The thread posts its hand-over while the GUI thread handles nothing.
+    QElapsedTimer t;
+    t.start();
+    while (hub.Thread(QuoteFeed::Bank)->PollCount() < 1 && t.elapsed() < 5000)
+        QThread::msleep(5);
+    ASSERT_TRUE(hub.Stop());
+    // Started again at once: the old hand-over, still queued, belongs to a
+    // thread that is gone and must not count for the new one.
+    hub.StartThreads();
+    QCoreApplication::sendPostedEvents(&hub);
+    EXPECT_EQ(bankHandOvers, 0);
+    ASSERT_TRUE(waitUntil([&] { return bankMerged >= 2; }));
+}
+
 TEST_F(QuoteThreadsTest, AnAccountThatMovesToAnotherBranchMidPoll)
 {
     // The Zhejiang server answers slowly once; meanwhile the account moves to

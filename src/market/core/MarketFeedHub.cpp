@@ -80,6 +80,7 @@ void MarketFeedHub::StartThreads()
         return;
     m_running = true;
     m_threadsStarted = true;
+    ++m_run;
     RefreshSettings();
     BankMarketBusy.store(false);
     IntlMarketBusy.store(false);
@@ -91,10 +92,14 @@ void MarketFeedHub::StartThreads()
 void MarketFeedHub::startThread(std::unique_ptr<TBaseMarketThread> &slot, std::unique_ptr<TBaseMarketThread> thread)
 {
     TBaseMarketThread *t = thread.get();
+    // The queued calls name the feed and the run, never the thread object:
+    // one may still be queued when the thread is long gone.
+    const QuoteFeed feed = t->Feed();
+    const quint64 run = m_run;
     connect(t, &TBaseMarketThread::polled, this,
-            [this, t](bool merged, const QStringList &unknown) { takeHandOver(t, merged, unknown); },
+            [this, feed, run](bool merged, const QStringList &unknown) { takeHandOver(feed, run, merged, unknown); },
             Qt::QueuedConnection);
-    connect(t, &TBaseMarketThread::proxyCredentialsNeeded, this, &MarketFeedHub::credentialsNeeded,
+    connect(t, &TBaseMarketThread::proxyCredentialsNeeded, this, [this, run] { credentialsNeeded(run); },
             Qt::QueuedConnection);
     HealthOf(t->Feed()).SetInterval(t->IntervalMs());
     slot = std::move(thread);
@@ -102,13 +107,11 @@ void MarketFeedHub::startThread(std::unique_ptr<TBaseMarketThread> &slot, std::u
     t->start();
 }
 
-void MarketFeedHub::takeHandOver(TBaseMarketThread *thread, bool merged, const QStringList &unknownCodes)
+void MarketFeedHub::takeHandOver(QuoteFeed feed, quint64 run, bool merged, const QStringList &unknownCodes)
 {
-    const QuoteFeed feed = thread->Feed();
-    if (!m_running) {
-        BusyFlagOf(feed).store(false);
+    TBaseMarketThread *thread = Thread(feed);
+    if (!m_running || run != m_run || !thread)
         return;
-    }
     // The GUI thread is the one that adds to the currency table.
     if (CurrencyList)
         for (const QString &code : unknownCodes)
@@ -127,9 +130,9 @@ void MarketFeedHub::takeHandOver(TBaseMarketThread *thread, bool merged, const Q
     checkHealth();
 }
 
-void MarketFeedHub::credentialsNeeded()
+void MarketFeedHub::credentialsNeeded(quint64 run)
 {
-    if (!m_running || m_credentialsAsked)
+    if (!m_running || run != m_run || m_credentialsAsked)
         return;
     m_credentialsAsked = true;
     emit proxyCredentialsNeeded();
@@ -181,6 +184,7 @@ bool MarketFeedHub::Stop()
     const bool wasRunning = m_running;
     m_running = false;
     m_threadsStarted = false;
+    ++m_run;
     m_loads.reset();
     m_healthTimer.stop();
     bool joined = true;

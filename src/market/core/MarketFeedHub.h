@@ -67,12 +67,16 @@ signals:
 
 private:
     void startThread(std::unique_ptr<TBaseMarketThread> &slot, std::unique_ptr<TBaseMarketThread> thread);
-    void takeHandOver(TBaseMarketThread *thread, bool merged, const QStringList &unknownCodes);
-    void credentialsNeeded();
+    void takeHandOver(QuoteFeed feed, quint64 run, bool merged, const QStringList &unknownCodes);
+    void credentialsNeeded(quint64 run);
     void checkHealth();
     bool stopThread(std::unique_ptr<TBaseMarketThread> &slot);
 
     bool m_running = false;
+    // Counts the starts and stops of the threads: a hand-over posted by a
+    // thread of an earlier run (still queued when it was stopped) is
+    // recognised and dropped.
+    quint64 m_run = 0;
     bool m_threadsStarted = false;
     bool m_credentialsAsked = false;
     QString m_credentials; // what the last copy held, to see them change
