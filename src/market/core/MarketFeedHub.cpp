@@ -64,6 +64,8 @@ void MarketFeedHub::Start(std::function<void()> loaded)
             StartThreads();
     };
     if (!BankMarketList || !IntlMarketList || !IndexMarketList || !Settings) {
+        if (loaded)
+            loaded();
         StartThreads();
         return;
     }
