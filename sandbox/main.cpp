@@ -1,8 +1,9 @@
 // ostrel-sandbox: a loopback HTTP server that plays the bank for the tests
-// and the demo. Usage: ostrel-sandbox [--port N] --scenario FILE
+// and the demo. Usage: ostrel-sandbox [--port N] [--seed N] --scenario FILE
 // The first line of output is the base address, e.g. http://127.0.0.1:41234
 
 #include "CalculatorDesk.h"
+#include "QuoteDesk.h"
 #include "Router.h"
 #include "SandboxBank.h"
 #include "SandboxServer.h"
@@ -19,7 +20,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] --scenario FILE [--upgrade-dir DIR]\n");
+    std::fprintf(stderr, "usage: ostrel-sandbox [--port N] [--seed N] --scenario FILE [--upgrade-dir DIR]\n");
 }
 
 } // namespace
@@ -30,10 +31,13 @@ int main(int argc, char **argv)
     int port = 0;
     QString scenario;
     QString upgradeDir;
+    QString seed;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = QString::fromLocal8Bit(argv[++i]).toInt();
+        } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
+            seed = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--scenario") == 0 && hasValue) {
             scenario = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--upgrade-dir") == 0 && hasValue) {
@@ -59,13 +63,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ostrel-sandbox: %s\n", qPrintable(error));
         return 2;
     }
+    if (!seed.isEmpty()) {
+        // The quote servers' walk, the same from run to run.
+        bank.withState([&](BankState &s) {
+            s.quotes.seed = seed.toUInt();
+            QuoteDesk::reset(s);
+        });
+    }
     Router router;
+    // The bank, its control path and the branches' quote servers.
     bank.registerRoutes(router);
     CalculatorDesk calculator(bank);
     calculator.registerRoutes(router);
     upgrade.registerRoutes(router);
-    // Later services (quote, chart and news feeds, bulletins, calculator
-    // data) register their routes here the same way.
+    // Later services (news feeds, bulletins) register their routes here the
+    // same way.
 
     SandboxServer server(router);
     const int bound = server.bind(port);

@@ -3,6 +3,7 @@
 #include "BankBook.h"
 #include "BankClock.h"
 #include "FaultPlan.h"
+#include "QuoteDesk.h"
 #include "RequestLog.h"
 #include "SessionRegistry.h"
 
@@ -17,6 +18,7 @@ struct BankState
     BankClock clock;
     SessionRegistry sessions;
     FaultPlan faults;
+    QuoteFeedState quotes;  // the branches' quote servers
     RequestLog log;
     QByteArray secret;      // signs quotes and paging strings
     QString lastCode;       // verification code of the latest login page

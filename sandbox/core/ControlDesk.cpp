@@ -3,6 +3,7 @@
 #include "BankPages.h"
 #include "FaultPlan.h"
 #include "Ledger.h"
+#include "QuoteDesk.h"
 #include "RawQuery.h"
 #include "SandboxBank.h"
 
@@ -207,6 +208,7 @@ HttpReply rate(BankState &s, const RawQuery &q)
         return fail(QStringLiteral("name a quoted pair in its order with bid <= ask"));
     r->bid = *bid;
     r->ask = *ask;
+    QuoteDesk::anchorRate(s, *r);
     return ok();
 }
 
@@ -259,6 +261,13 @@ HttpReply ControlDesk::serve(SandboxBank &bank, BankState &s, const HttpRequestV
         return rate(s, q);
     if (what == QLatin1String("config"))
         return config(s, q);
+    if (what == QLatin1String("feedfault") || what == QLatin1String("walk")) {
+        const QString error = what == QLatin1String("walk") ? QuoteDesk::setWalk(s, q) : QuoteDesk::addFault(s, q);
+        if (!error.isEmpty())
+            return fail(error);
+        return ok({{QStringLiteral("seed"), qint64(s.quotes.seed)}, {QStringLiteral("walking"), s.quotes.walking},
+                   {QStringLiteral("faults"), int(s.quotes.faults.size())}});
+    }
     if (what == QLatin1String("state")) {
         Customer *c = q.has(QStringLiteral("user")) ? s.book.customerByUserId(q.text(QStringLiteral("user")))
                                                     : s.book.customerByLoginNumber(q.text(QStringLiteral("login")));

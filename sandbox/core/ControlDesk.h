@@ -20,6 +20,9 @@ class SandboxBank;
 //   rate?base=B&quote=Q&bid=X&ask=Y
 //   config[?quote_valid_ms=..][&session_idle_s=..][&submit_interval_ms=..]
 //         [&statement_page_size=..][&deal_page_size=..]
+//   feedfault?branch=B&feed=bank|intl|chart&kind=empty|html|truncated|delay|drop|status|none
+//         [&delay_ms=N][&count=N]  the branch's quote server (count 0: until kind=none)
+//   walk[?seed=N][&step=0|1]      restarts the quote walk (step=0: prices stand still)
 //   state?login=N | user=ID       a customer's accounts and contracts
 //   stop                          ends the server after answering
 class ControlDesk

@@ -48,6 +48,9 @@ struct HttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
     bool dropConnection = false;
+    // When not negative: the whole length is announced, but only this many
+    // bytes of the body are sent before the connection is closed.
+    int truncateAt = -1;
     // Set by the stop control: the server ends after this answer.
     bool stopServer = false;
 

@@ -4,6 +4,7 @@
 #include "BankPages.h"
 #include "ContractDesk.h"
 #include "ControlDesk.h"
+#include "QuoteDesk.h"
 #include "Ledger.h"
 #include "LoginDesk.h"
 #include "RawQuery.h"
@@ -45,6 +46,8 @@ const QHash<QString, Handler> &handlers()
 }
 
 const QString kLoginCode = QStringLiteral("100101");
+// The bank quotes the transaction endpoint serves for 310000000.
+const QString kBankQuotesCode = QStringLiteral("R00001");
 
 HttpReply xmlReply(const XmlAnswer &answer)
 {
@@ -78,6 +81,8 @@ RequestLogEntry logEntry(const BankState &state, const HttpRequestView &request)
 SandboxBank::SandboxBank()
 {
     m_state.secret = SessionRegistry::randomToken(16);
+    // The quote walk differs from run to run unless a seed is set.
+    m_state.quotes.seed = quint32(QDateTime::currentMSecsSinceEpoch());
 }
 
 bool SandboxBank::loadFile(const QString &scenarioPath, QString *error)
@@ -123,6 +128,7 @@ bool SandboxBank::resetLocked(const QDateTime &clock, bool frozen, QString *erro
     m_state.log.clear();
     m_state.lastCode.clear();
     m_state.lastSessionId.clear();
+    QuoteDesk::reset(m_state);
     return true;
 }
 
@@ -133,6 +139,10 @@ void SandboxBank::registerRoutes(Router &router)
     router.add(settings.loginPath, [this](const HttpRequestView &r) { return serveLoginPage(r); });
     router.add(settings.picturePath, [this](const HttpRequestView &r) { return servePicture(r); });
     router.addPrefix(kControlPrefix, [this](const HttpRequestView &r) { return serveControl(r); });
+    router.addPrefix(QuoteDesk::kPrefix, [this](const HttpRequestView &r) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return QuoteDesk::serve(m_state, r);
+    });
 }
 
 HttpReply SandboxBank::applyFault(const Fault &fault, HttpReply performed, bool wasPerformed)
@@ -176,6 +186,13 @@ HttpReply SandboxBank::serveTransaction(const HttpRequestView &request)
     const QString txcode = query.isReadable() ? query.text(QStringLiteral("TXCODE")) : QString();
     const bool known = txcode == kLoginCode || handlers().contains(txcode);
     entry.txcode = txcode;
+    if (txcode == kBankQuotesCode) {
+        // The public bank quotes of 310000000: no session needed.
+        HttpReply quotes = QuoteDesk::serveR00001(s);
+        entry.outcome = QStringLiteral("feed");
+        s.log.append(entry);
+        return quotes;
+    }
     const qint64 seq = s.log.append(entry);
 
     Fault fault;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -127,6 +128,19 @@ struct SandboxServer::Impl
         res.status = reply.status;
         for (const auto &h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
+        if (reply.truncateAt >= 0) {
+            // The full length is announced; the body stops half way and the
+            // provider's refusal closes the connection.
+            auto body = std::make_shared<std::string>(reply.body.toStdString());
+            const size_t cut = std::min(body->size(), size_t(reply.truncateAt));
+            res.set_content_provider(body->size(), reply.contentType.toStdString(),
+                                     [body, cut](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset < cut)
+                                             sink.write(body->data() + offset, cut - offset);
+                                         return false;
+                                     });
+            return;
+        }
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
         if (reply.stopServer)
             requestStop();

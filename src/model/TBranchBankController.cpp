@@ -1,7 +1,10 @@
 #include "TBranchBankController.h"
 
 #include "IntList.h"
+#include "QuoteContext.h"
+#include "QuoteFeedText.h"
 #include "TForexNews.h"
+#include "TKLineData.h"
 #include "TMarket.h"
 #include "TMarketList.h"
 #include "platform/core/Formats.h"
@@ -42,16 +45,15 @@ TBranchBankController::TBranchBankController()
 
 TBranchBankController::~TBranchBankController() = default;
 
-// The feed record formats and merges are filled in with the quote feeds;
-// until then the base parses nothing and leaves the lists as they are.
-std::unique_ptr<TMarket> TBranchBankController::ParseBankQuote(const QString &) const
+std::unique_ptr<TMarket> TBranchBankController::ParseBankQuote(QStringView record, QuoteContext &context) const
 {
-    return nullptr;
+    return QuoteFeedText::ParseBankRecord(record, QuoteFeedText::BankVariant::Standard, PriceDivisor, context);
 }
 
-std::unique_ptr<TMarket> TBranchBankController::ParseInterQuote(const QString &, const TSettings &) const
+std::unique_ptr<TMarket> TBranchBankController::ParseInterQuote(QStringView record, const TSettings &settings,
+                                                                QuoteContext &context) const
 {
-    return nullptr;
+    return QuoteFeedText::ParseInterRecord(record, true, settings, context);
 }
 
 QString TBranchBankController::BranchCode() const
@@ -64,11 +66,110 @@ bool TBranchBankController::IsCurrencySupported(const QString &) const
     return true;
 }
 
-void TBranchBankController::MergeBankQuotes(TMarketList &, const QString &) const {}
+namespace {
 
-void TBranchBankController::MergeInterQuotes(TMarketList &, const QString &, TMarketList &, const TSettings &) const {}
+// Copies the price summary an international record carries.
+void copySummary(TMarket &to, const TMarket &from)
+{
+    to.SellPrice0 = from.SellPrice0; // NewPrice
+    to.SellPrice6 = from.SellPrice6; // OpenPrice
+    to.BuyPrice6 = from.BuyPrice6;   // LastPrice
+    to.SellPrice5 = from.SellPrice5; // MaxPrice
+    to.BuyPrice5 = from.BuyPrice5;   // MinPrice
+    to.UpValue = from.UpValue;
+    to.UpRate = from.UpRate;
+    to.HasChange = from.HasChange;
+}
 
-void TBranchBankController::ParseKLine(TKLineList &, const QString &) const {}
+} // namespace
+
+void TBranchBankController::MergeBankQuotes(TMarketList &list, const QString &feedText, QuoteContext &context) const
+{
+    QuoteFeedText::ForEachItem(feedText, u'$', [&](QStringView record) {
+        std::unique_ptr<TMarket> quote;
+        try {
+            quote = ParseBankQuote(record, context);
+        } catch (...) {
+            return;
+        }
+        if (!quote)
+            return;
+        for (const auto &entry : list) {
+            if (entry->Currency1 == quote->Currency1 && entry->Currency2 == quote->Currency2) {
+                for (int level = 0; level < 7; ++level) {
+                    entry->SetBuyPrice(level, quote->BuyPrice(level));
+                    entry->SetSellPrice(level, quote->SellPrice(level));
+                }
+                return;
+            }
+            if (entry->Currency1 == quote->Currency2 && entry->Currency2 == quote->Currency1) {
+                for (int level = 0; level < 7; ++level) {
+                    const bool cross = level < 5;
+                    entry->SetBuyPrice(level, cross ? quote->SellPrice(level) : quote->BuyPrice(level));
+                    entry->SetSellPrice(level, cross ? quote->BuyPrice(level) : quote->SellPrice(level));
+                }
+                return;
+            }
+        }
+        list.Add(std::move(quote));
+    });
+}
+
+void TBranchBankController::MergeInterQuotes(TMarketList &pairs, const QString &feedText, TMarketList &indices,
+                                             const TSettings &settings, QuoteContext &context) const
+{
+    QuoteFeedText::ForEachItem(feedText, u'$', [&](QStringView record) {
+        std::unique_ptr<TMarket> quote;
+        try {
+            quote = ParseInterQuote(record, settings, context);
+        } catch (...) {
+            return;
+        }
+        if (!quote)
+            return;
+        if (quote->IndexInfo) {
+            for (const auto &entry : indices) {
+                if (entry->IndexInfo == quote->IndexInfo) {
+                    copySummary(*entry, *quote);
+                    return;
+                }
+            }
+            indices.Add(std::move(quote));
+            return;
+        }
+        for (const auto &entry : pairs) {
+            if ((entry->Currency1 == quote->Currency1 && entry->Currency2 == quote->Currency2)
+                || (entry->Currency1 == quote->Currency2 && entry->Currency2 == quote->Currency1)) {
+                copySummary(*entry, *quote);
+                return;
+            }
+        }
+        pairs.Add(std::move(quote));
+    });
+}
+
+void TBranchBankController::MergeBankQuotes(TMarketList &list, const QString &feedText) const
+{
+    QuoteContext context = QuoteContext::ForGuiThread();
+    MergeBankQuotes(list, feedText, context);
+}
+
+void TBranchBankController::MergeInterQuotes(TMarketList &pairs, const QString &feedText, TMarketList &indices,
+                                             const TSettings &settings) const
+{
+    QuoteContext context = QuoteContext::ForGuiThread();
+    MergeInterQuotes(pairs, feedText, indices, settings, context);
+}
+
+void TBranchBankController::ParseKLine(TKLineList &list, const QString &feedText) const
+{
+    list.Clear();
+    QuoteFeedText::ForEachItem(feedText, u'$', [&list](QStringView record) {
+        TKLineData bar;
+        if (QuoteFeedText::ParseKLineRecord(record, &bar))
+            list.Add(std::make_unique<TKLineData>(bar));
+    });
+}
 
 QString TBranchBankController::KLineUrl(const QString &, int) const
 {

@@ -8,9 +8,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <array>
 #include <memory>
 
+class QuoteContext;
 class TMarket;
 class TMarketList;
 class TKLineList;
@@ -35,17 +37,44 @@ public:
     TBranchBankController();
     virtual ~TBranchBankController();
 
-    // Feed record parsers and merges.
-    virtual std::unique_ptr<TMarket> ParseBankQuote(const QString &record) const;
-    virtual std::unique_ptr<TMarket> ParseInterQuote(const QString &record, const TSettings &settings) const;
+    // Feed record parsers and merges (the formats: QuoteFeedText.h). The
+    // context says how currencies and indices are found: a quote thread
+    // passes one that only looks currency codes up (see QuoteContext).
+    //
+    // One bank-quote record → a new quote, or nullptr when the record is
+    // malformed, a price is not a number or a currency is not found. The
+    // base reads the standard record (11 fields, prices divided by
+    // PriceDivisor).
+    virtual std::unique_ptr<TMarket> ParseBankQuote(QStringView record, QuoteContext &context) const;
+    // One international record → a pair or index quote, or nullptr. The base
+    // reads the scaled variant.
+    virtual std::unique_ptr<TMarket> ParseInterQuote(QStringView record, const TSettings &settings,
+                                                     QuoteContext &context) const;
     virtual QString BranchCode() const;
     virtual bool IsCurrencySupported(const QString &currencyCode) const;
-    virtual void MergeBankQuotes(TMarketList &list, const QString &feedText) const;
+    // Merges every record of a bank-quote text into `list`: an entry with
+    // the same pair takes all fourteen prices; an entry with the pair
+    // reversed takes levels 0..4 crosswise (its buying price from the
+    // record's selling price and vice versa) and levels 5 and 6 as they are;
+    // otherwise the quote is appended. Entries keep their orientation.
+    virtual void MergeBankQuotes(TMarketList &list, const QString &feedText, QuoteContext &context) const;
+    // Merges an international text: pairs into `pairs` (matched in either
+    // orientation, never swapped), indices into `indices` (matched by index
+    // entry); a match takes the latest, opening, previous close, high, low
+    // and the change, not its Visible flag; others are appended.
     virtual void MergeInterQuotes(TMarketList &pairs, const QString &feedText, TMarketList &indices,
-                                  const TSettings &settings) const;
+                                  const TSettings &settings, QuoteContext &context) const;
+    // Clears `list` and fills it with the text's bars in feed order; a
+    // record with a field that does not parse is skipped.
     virtual void ParseKLine(TKLineList &list, const QString &feedText) const;
     virtual QString KLineUrl(const QString &pairCode, int period) const;
     virtual QString FormatNewsItem(const TForexNews &item) const;
+
+    // The merges on the GUI thread, over the shared tables: unknown
+    // currencies get their entries at once.
+    void MergeBankQuotes(TMarketList &list, const QString &feedText) const;
+    void MergeInterQuotes(TMarketList &pairs, const QString &feedText, TMarketList &indices,
+                          const TSettings &settings) const;
 
     // Visible flag of an index record: true when the code is not in the
     // user's list, else true exactly when the list marks it 1.

@@ -39,30 +39,74 @@ bool TCurrencyList::ParseLine(const QString &line, TCurrency *out)
     return true;
 }
 
+namespace {
+
+// The number of a two-digit code, or -1.
+int twoDigits(QStringView code)
+{
+    if (code.size() != 2)
+        return -1;
+    const char16_t a = code[0].unicode(), b = code[1].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+} // namespace
+
+void TCurrencyList::index(TCurrency *c)
+{
+    const int n = twoDigits(c->Code);
+    if (n >= 0 && !m_byNumber[size_t(n)])
+        m_byNumber[size_t(n)] = c;
+}
+
 int TCurrencyList::Build(const QStringList &lines)
 {
+    QWriteLocker l(&m_lock);
     Clear();
+    m_byNumber.fill(nullptr);
     int added = 0;
     for (const QString &line : lines) {
         TCurrency c;
         if (ParseLine(line, &c)) {
             Add(std::make_unique<TCurrency>(c));
+            index(Item(Count() - 1));
             ++added;
         }
     }
     return added;
 }
 
-TCurrency *TCurrencyList::FindByCode(const QString &code)
+TCurrency *TCurrencyList::find(QStringView code) const
 {
+    const int n = twoDigits(code);
+    if (n >= 0)
+        return m_byNumber[size_t(n)];
     for (const auto &c : *this)
         if (c->Code == code)
             return c.get();
+    return nullptr;
+}
+
+TCurrency *TCurrencyList::Lookup(QStringView code) const
+{
+    QReadLocker l(&m_lock);
+    return find(code);
+}
+
+TCurrency *TCurrencyList::FindByCode(const QString &code)
+{
+    // The GUI thread is the only writer, so its own read needs no lock.
+    if (TCurrency *known = find(code))
+        return known;
+    QWriteLocker l(&m_lock);
     TCurrency *c = Emplace();
     c->Code = code;
     c->Name = UnknownName();
     c->EnglishName = QStringLiteral("Unknown");
     c->Tradable = false;
+    index(c);
     return c;
 }
 

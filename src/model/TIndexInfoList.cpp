@@ -42,7 +42,7 @@ void TIndexInfoList::AddEntries(const QStringList &entries)
     }
 }
 
-int TIndexInfoList::FindByCode(const QString &code) const
+int TIndexInfoList::FindByCode(QStringView code) const
 {
     int i = 0;
     for (const auto &info : *this) {
@@ -53,14 +53,14 @@ int TIndexInfoList::FindByCode(const QString &code) const
     return -1;
 }
 
-TIndexInfo *TIndexInfoList::IndexFor(const QString &code)
+TIndexInfo *TIndexInfoList::IndexFor(QStringView code)
 {
     const int i = FindByCode(code);
     if (i >= 0)
         return Item(i);
     TIndexInfo *info = Emplace();
-    info->Code = code;
-    info->Name = code;
+    info->Code = code.toString();
+    info->Name = info->Code;
     info->Decimals = 0;
     return info;
 }

@@ -5,6 +5,7 @@
 #include "TIndexInfo.h"
 
 #include <QStringList>
+#include <QStringView>
 
 class TIndexInfoList : public TForexObjList<TIndexInfo>
 {
@@ -16,7 +17,7 @@ public:
     // three parts is skipped, a decimals part that is not a number counts 0.
     void AddEntries(const QStringList &entries);
     // Position of the code (case ignored) or -1.
-    int FindByCode(const QString &code) const;
+    int FindByCode(QStringView code) const;
     // The entry for the code, appended (name = code, decimals 0) when unknown.
-    TIndexInfo *IndexFor(const QString &code);
+    TIndexInfo *IndexFor(QStringView code);
 };

@@ -26,6 +26,9 @@ public:
     double BuyPrice6 = 0, SellPrice6 = 0;
     double UpValue = 0;
     double UpRate = 0;
+    // False when the quote has no previous close: UpValue and UpRate (both
+    // 0 then) mean nothing and are shown as "—".
+    bool HasChange = true;
     bool Visible = true;
 
     // Level 0..6; other levels read and write nothing (0).

@@ -20,6 +20,40 @@ TServerClock::TServerClock(ElapsedSource source) : m_source(std::move(source))
     Set(BeijingNow());
 }
 
+TServerClock::TServerClock(const TServerClock &other)
+{
+    QMutexLocker lock(&other.m_lock);
+    m_source = other.m_source;
+    m_timer = other.m_timer;
+    m_anchor = other.m_anchor;
+    m_anchorMs = other.m_anchorMs;
+}
+
+TServerClock &TServerClock::operator=(const TServerClock &other)
+{
+    if (this == &other)
+        return *this;
+    // Read the other under its lock, then write this under its own: never
+    // both locks at once.
+    ElapsedSource source;
+    QElapsedTimer timer;
+    double anchor = 0;
+    qint64 anchorMs = 0;
+    {
+        QMutexLocker lock(&other.m_lock);
+        source = other.m_source;
+        timer = other.m_timer;
+        anchor = other.m_anchor;
+        anchorMs = other.m_anchorMs;
+    }
+    QMutexLocker lock(&m_lock);
+    m_source = std::move(source);
+    m_timer = timer;
+    m_anchor = anchor;
+    m_anchorMs = anchorMs;
+    return *this;
+}
+
 qint64 TServerClock::elapsedMs() const
 {
     return m_source ? m_source() : m_timer.elapsed();

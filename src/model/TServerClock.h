@@ -30,8 +30,11 @@ public:
     TServerClock();
     // Anchored at BeijingNow(); elapsed time is read from `source`.
     explicit TServerClock(ElapsedSource source);
-    TServerClock(const TServerClock &) = delete;
-    TServerClock &operator=(const TServerClock &) = delete;
+    // A copy reads the same time as the original at the moment of copying
+    // and runs on from there (the settings copies handed to worker threads
+    // carry one).
+    TServerClock(const TServerClock &other);
+    TServerClock &operator=(const TServerClock &other);
 
     // The current Beijing time (days since 1899-12-30).
     double Now() const;

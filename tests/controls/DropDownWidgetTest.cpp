@@ -22,12 +22,15 @@
 
 namespace {
 
-TCurrencyList currencies()
+// One table for the whole program, as in the client (the table holds a lock
+// and is neither copied nor moved).
+const TCurrencyList &currencies()
 {
-    TCurrencyList list;
-    list.Build({QStringLiteral("12=英镑|GBP|POUND STERLING||1"), QStringLiteral("13=港币|HKD|HONGKONG DOLLAR||1"),
+    static TCurrencyList list;
+    static const int built = list.Build({QStringLiteral("12=英镑|GBP|POUND STERLING||1"), QStringLiteral("13=港币|HKD|HONGKONG DOLLAR||1"),
                 QStringLiteral("14=美元|USD|US DOLLAR||1"), QStringLiteral("27=日元|JPY|JAPANESE YEN||1"),
                 QStringLiteral("38=欧元|EUR|EURO||1")});
+    (void)built;
     return list;
 }
 

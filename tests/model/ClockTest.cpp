@@ -125,6 +125,31 @@ TEST(ServerClock, SettingTheServerTimeMovesIt)
     EXPECT_DOUBLE_EQ(clock.Now(), earlier);
 }
 
+TEST(ServerClock, ACopyRunsOnFromTheOriginalsTimeAndStaysApart)
+{
+    // Settings copies handed to worker threads carry the clock.
+    FakeElapsed elapsed;
+    TServerClock clock(elapsed.source());
+    const double server = clock.Now() + 3600 * kSecond;
+    elapsed.ms = 1000;
+    clock.Set(server);
+    elapsed.ms = 3000;
+
+    TServerClock copy(clock);
+    EXPECT_DOUBLE_EQ(copy.Now(), clock.Now());
+    elapsed.ms = 4000;
+    EXPECT_NEAR(copy.Now(), server + 3 * kSecond, kMs);
+
+    // Setting one leaves the other alone, in both directions.
+    copy.Set(server);
+    EXPECT_NEAR(clock.Now(), server + 3 * kSecond, kMs);
+    TServerClock assigned(elapsed.source());
+    assigned = clock;
+    EXPECT_DOUBLE_EQ(assigned.Now(), clock.Now());
+    clock.Set(server - 60 * kSecond);
+    EXPECT_NEAR(assigned.Now(), server + 3 * kSecond, kMs);
+}
+
 TEST(ServerClock, RealTimerRunsForwardFromTheAnchor)
 {
     TServerClock clock;

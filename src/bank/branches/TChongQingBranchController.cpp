@@ -1,5 +1,6 @@
 #include "TChongQingBranchController.h"
 
+#include "model/QuoteFeedText.h"
 #include "model/TMarket.h"
 #include "model/TForexNews.h"
 
@@ -26,11 +27,10 @@ QString TChongQingBranchController::BranchCode() const
     return QStringLiteral("511000000");
 }
 
-// The record format is filled in with the quote feeds; until then the
-// long variant parses nothing, like the base.
-std::unique_ptr<TMarket> TChongQingBranchController::ParseBankQuote(const QString &record) const
+// Its bank quotes: pair, levels 0..6 buy and sell divided by PriceDivisor.
+std::unique_ptr<TMarket> TChongQingBranchController::ParseBankQuote(QStringView record, QuoteContext &context) const
 {
-    return TBranchBankController::ParseBankQuote(record);
+    return QuoteFeedText::ParseBankRecord(record, QuoteFeedText::BankVariant::Long, PriceDivisor, context);
 }
 
 bool TChongQingBranchController::IsCurrencySupported(const QString &currencyCode) const

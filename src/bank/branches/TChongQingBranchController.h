@@ -13,7 +13,7 @@ public:
 
     QString BranchCode() const override;
     // The long bank-quote record variant.
-    std::unique_ptr<TMarket> ParseBankQuote(const QString &record) const override;
+    std::unique_ptr<TMarket> ParseBankQuote(QStringView record, QuoteContext &context) const override;
     // Every currency except "18".
     bool IsCurrencySupported(const QString &currencyCode) const override;
     // The title links to the item's page "/show_detail.jsp?news_id=" on

@@ -23,7 +23,10 @@ bool THuBeiBranchController::IsCurrencySupported(const QString &currencyCode) co
     return currencyCode != QLatin1String("18") && TBranchBankController::IsCurrencySupported(currencyCode);
 }
 
-void THuBeiBranchController::MergeInterQuotes(TMarketList &, const QString &, TMarketList &, const TSettings &) const {}
+void THuBeiBranchController::MergeInterQuotes(TMarketList &, const QString &, TMarketList &, const TSettings &,
+                                              QuoteContext &) const
+{
+}
 
 QString THuBeiBranchController::KLineUrl(const QString &pairCode, int period) const
 {

@@ -17,7 +17,8 @@ public:
     bool IsCurrencySupported(const QString &currencyCode) const override;
     // The branch has no international quotes: the lists stay as they are.
     void MergeInterQuotes(TMarketList &pairs, const QString &feedText, TMarketList &indices,
-                          const TSettings &settings) const override;
+                          const TSettings &settings, QuoteContext &context) const override;
+    using TBranchBankController::MergeInterQuotes;
     // Its chart base address, "/waihui/", the period word ("day", "month",
     // "5minute", "15minute", "30minute", "60minute" for 0..5), the pair
     // code and ".txt"; empty for another period.

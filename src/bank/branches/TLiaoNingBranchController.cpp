@@ -1,5 +1,6 @@
 #include "TLiaoNingBranchController.h"
 
+#include "model/QuoteFeedText.h"
 #include "model/TMarket.h"
 #include "model/TForexNews.h"
 
@@ -22,18 +23,17 @@ QString TLiaoNingBranchController::BranchCode() const
     return QStringLiteral("211000000");
 }
 
-// The record format is filled in with the quote feeds; until then the
-// short variant parses nothing, like the base.
-std::unique_ptr<TMarket> TLiaoNingBranchController::ParseBankQuote(const QString &record) const
+// Its bank quotes: pair, level 0 buy and sell as plain decimals.
+std::unique_ptr<TMarket> TLiaoNingBranchController::ParseBankQuote(QStringView record, QuoteContext &context) const
 {
-    return TBranchBankController::ParseBankQuote(record);
+    return QuoteFeedText::ParseBankRecord(record, QuoteFeedText::BankVariant::Short, PriceDivisor, context);
 }
 
-// The record format is filled in with the quote feeds; until then the
-// unscaled variant parses nothing, like the base.
-std::unique_ptr<TMarket> TLiaoNingBranchController::ParseInterQuote(const QString &record, const TSettings &settings) const
+// Its international values are plain decimals.
+std::unique_ptr<TMarket> TLiaoNingBranchController::ParseInterQuote(QStringView record, const TSettings &settings,
+                                                       QuoteContext &context) const
 {
-    return TBranchBankController::ParseInterQuote(record, settings);
+    return QuoteFeedText::ParseInterRecord(record, false, settings, context);
 }
 
 QString TLiaoNingBranchController::FormatNewsItem(const TForexNews &item) const

@@ -13,9 +13,10 @@ public:
 
     QString BranchCode() const override;
     // The short bank-quote record variant.
-    std::unique_ptr<TMarket> ParseBankQuote(const QString &record) const override;
+    std::unique_ptr<TMarket> ParseBankQuote(QStringView record, QuoteContext &context) const override;
     // The unscaled international record variant.
-    std::unique_ptr<TMarket> ParseInterQuote(const QString &record, const TSettings &settings) const override;
+    std::unique_ptr<TMarket> ParseInterQuote(QStringView record, const TSettings &settings,
+                                             QuoteContext &context) const override;
     // The title links to the item's page "/httpQuote/newsContent/<id>.html"
     // on the quote server.
     QString FormatNewsItem(const TForexNews &item) const override;

@@ -1,5 +1,6 @@
 #include "TZheJiangBranchController.h"
 
+#include "model/QuoteFeedText.h"
 #include "model/TMarket.h"
 
 TZheJiangBranchController::TZheJiangBranchController(const QString &quoteServer)
@@ -19,18 +20,17 @@ QString TZheJiangBranchController::BranchCode() const
     return QStringLiteral("330000000");
 }
 
-// The record format is filled in with the quote feeds; until then the
-// short variant parses nothing, like the base.
-std::unique_ptr<TMarket> TZheJiangBranchController::ParseBankQuote(const QString &record) const
+// Its bank quotes: pair, level 0 buy and sell as plain decimals.
+std::unique_ptr<TMarket> TZheJiangBranchController::ParseBankQuote(QStringView record, QuoteContext &context) const
 {
-    return TBranchBankController::ParseBankQuote(record);
+    return QuoteFeedText::ParseBankRecord(record, QuoteFeedText::BankVariant::Short, PriceDivisor, context);
 }
 
-// The record format is filled in with the quote feeds; until then the
-// unscaled variant parses nothing, like the base.
-std::unique_ptr<TMarket> TZheJiangBranchController::ParseInterQuote(const QString &record, const TSettings &settings) const
+// Its international values are plain decimals.
+std::unique_ptr<TMarket> TZheJiangBranchController::ParseInterQuote(QStringView record, const TSettings &settings,
+                                                       QuoteContext &context) const
 {
-    return TBranchBankController::ParseInterQuote(record, settings);
+    return QuoteFeedText::ParseInterRecord(record, false, settings, context);
 }
 
 bool TZheJiangBranchController::IsCurrencySupported(const QString &currencyCode) const

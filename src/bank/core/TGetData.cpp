@@ -5,15 +5,21 @@
 #include "AnswerReaders.h"
 #include "BankBrowser.h"
 #include "BankGatewayImpl.h"
+#include "BankNetwork.h"
 #include "BankTiming.h"
 #include "DiagnosticLog.h"
 #include "EAnswerError.h"
+#include "FeedFetch.h"
 #include "ImageFetcher.h"
 #include "model/TAccount.h"
 #include "model/TBargaining.h"
 #include "model/TBargainingHistory.h"
 #include "model/TBranchBankController.h"
+#include "model/QuoteContext.h"
+#include "model/SharedInstances.h"
 #include "model/TInCom.h"
+#include "model/TKLineData.h"
+#include "model/TMarketList.h"
 #include "model/TSettings.h"
 #include "bank/branches/TShenZhenBranchController.h"
 #include "model/TUser.h"
@@ -23,6 +29,13 @@
 #include "platform/core/BlockingWait.h"
 #include "platform/core/Formats.h"
 #include "platform/core/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -157,7 +170,118 @@ void loadDealPages(Session &session, TBargainingHistory &query, AnswerReaders::D
     } while (page <= count);
 }
 
+// One one-off feed load: a fresh HTTP client with the caller's proxy, owned
+// by the context object so that it goes (and its request is given up) when
+// the context does.
+class FeedLoad : public QObject
+{
+public:
+    using Done = std::function<void(const FeedFetch::Result &)>;
+
+    static void Run(const QString &url, const TSettings &settings, QObject *context, Done done)
+    {
+        QObject *owner = context ? context : QCoreApplication::instance();
+        auto *load = new FeedLoad(owner);
+        if (url.trimmed().isEmpty()) {
+            // Nothing to fetch: the answer is "nothing", still never inside
+            // the caller's own call.
+            QTimer::singleShot(0, load, [load, done = std::move(done)] {
+                load->deleteLater();
+                if (done)
+                    done(FeedFetch::Result{});
+            });
+            return;
+        }
+        load->m_manager.setProxy(FeedFetch::ProxyFor(settings));
+        load->m_fetch = FeedFetch::Start(
+            load->m_manager, url.trimmed(), TGetData::FeedLoadTimeoutMs,
+            [load, done = std::move(done)](const FeedFetch::Result &r) {
+                load->m_fetch = nullptr;
+                load->deleteLater();
+                if (done)
+                    done(r);
+            },
+            BankNetwork::SslConfiguration());
+    }
+
+    ~FeedLoad() override
+    {
+        if (m_fetch)
+            m_fetch->Abort();
+    }
+
+private:
+    explicit FeedLoad(QObject *parent) : QObject(parent) {}
+
+    QNetworkAccessManager m_manager;
+    QPointer<FeedFetch> m_fetch;
+};
+
 } // namespace
+
+void TGetData::LoadBankQuotes(TMarketList &list, const TSettings &settings, QObject *context,
+                              std::function<void(bool)> done)
+{
+    const auto controller = CurrentBranchController();
+    const QString url = controller ? controller->BankQuoteUrl : QString();
+    FeedLoad::Run(url, settings, context, [&list, controller, done = std::move(done)](const FeedFetch::Result &r) {
+        bool merged = false;
+        if (r.ok && controller && CurrentBranchController() == controller) {
+            try {
+                QuoteContext quotes = QuoteContext::ForGuiThread();
+                QMutexLocker l(BankFeedLock);
+                controller->MergeBankQuotes(list, r.text, quotes);
+                merged = quotes.ParsedRecords() > 0;
+            } catch (...) {
+            }
+        }
+        if (done)
+            done(merged);
+    });
+}
+
+void TGetData::LoadInterQuotes(TMarketList &pairs, TMarketList &indices, const TSettings &settings, QObject *context,
+                               std::function<void(bool)> done)
+{
+    const auto controller = CurrentBranchController();
+    const QString url = controller ? controller->IntlQuoteUrl : QString();
+    FeedLoad::Run(url, settings, context,
+                  [&pairs, &indices, controller, copy = settings, done = std::move(done)](const FeedFetch::Result &r) {
+                      bool merged = false;
+                      if (r.ok && controller && CurrentBranchController() == controller) {
+                          try {
+                              QuoteContext quotes = QuoteContext::ForGuiThread();
+                              QMutexLocker l(IntlFeedLock);
+                              controller->MergeInterQuotes(pairs, r.text, indices, copy, quotes);
+                              merged = quotes.ParsedRecords() > 0;
+                          } catch (...) {
+                          }
+                      }
+                      if (done)
+                          done(merged);
+                  });
+}
+
+void TGetData::LoadKLine(TKLineList &list, const QString &pairCode, int period, QObject *context,
+                         std::function<void(int)> done)
+{
+    list.Clear();
+    const auto controller = CurrentBranchController();
+    const QString url = controller ? controller->KLineUrl(pairCode, period) : QString();
+    TSettings proxyOnly;
+    if (Settings)
+        proxyOnly = *Settings;
+    FeedLoad::Run(url, proxyOnly, context, [&list, controller, done = std::move(done)](const FeedFetch::Result &r) {
+        if (r.ok && controller) {
+            try {
+                controller->ParseKLine(list, r.text);
+            } catch (...) {
+            }
+        }
+        if (done)
+            done(list.Count());
+    });
+}
 
 std::unique_ptr<TUser> TGetData::Login(const QString &loginNo, const QString &password, const QString &verCode,
                                        const QString &digest, TSettings &s)

@@ -15,8 +15,12 @@
 // the bank's refusal pages stay EResponseError.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QObject;
+class TKLineList;
+class TMarketList;
 class TSettings;
 class TUser;
 class TAccount;
@@ -77,6 +81,29 @@ public:
 
     // The image fetch of the login (see ImageFetcher).
     static void FetchToFile(const QString &url, const QString &path);
+
+    // --- One-off loads of the public feeds ----------------------------------
+    // Each takes its address from the current branch controller, starts its
+    // request and returns at once; nothing waits. When the answer is in, or
+    // the load failed or ran out of FeedLoadTimeoutMs, the list is updated on
+    // the calling thread (under its feed lock) and `done` runs there. An
+    // answer that does not count (not 2xx, cut short, a page) and an answer
+    // that arrives after the controller was replaced change nothing. The
+    // settings give the proxy and the index visibility (copied at the call).
+    // Nothing happens after `context` is destroyed; the lists passed must
+    // live as long as it (the shared lists with no context always do).
+    static inline int FeedLoadTimeoutMs = 15000;
+    // Merges the bank-quote feed; `done(merged)`: some quote was merged.
+    static void LoadBankQuotes(TMarketList &list, const TSettings &settings, QObject *context = nullptr,
+                               std::function<void(bool merged)> done = {});
+    // Merges the international feed when the branch has one.
+    static void LoadInterQuotes(TMarketList &pairs, TMarketList &indices, const TSettings &settings,
+                                QObject *context = nullptr, std::function<void(bool merged)> done = {});
+    // Clears the list at once, then fills it with the chart bars of the pair
+    // ("1427") and period (0 day, 1 month, 2 5-minute, 3 15-minute, 4
+    // 30-minute, 5 60-minute); `done(bars)` with the number of bars.
+    static void LoadKLine(TKLineList &list, const QString &pairCode, int period, QObject *context = nullptr,
+                          std::function<void(int bars)> done = {});
 
     // Makes these operations the bank gateway of the records' Execute.
     static void InstallGateway();
