@@ -285,8 +285,10 @@ XmlAnswer TradeDesk::appendOrder(TransactionCall &call)
         if (!call.book.product(productId))
             call.refuse(QStringLiteral("0504"), QStringLiteral("存期不正确"));
     }
-    const FixedAmount profit = call.rate(QStringLiteral("QUOTEPRICE"), true);
-    const FixedAmount loss = call.rate(QStringLiteral("SHUTRATE"), true);
+    // The fixed-term appended order names its rates the other way round:
+    // QUOTEPRICE carries the stop-loss and SHUTRATE the take-profit.
+    const FixedAmount profit = call.rate(fixedTerm ? QStringLiteral("SHUTRATE") : QStringLiteral("QUOTEPRICE"), true);
+    const FixedAmount loss = call.rate(fixedTerm ? QStringLiteral("QUOTEPRICE") : QStringLiteral("SHUTRATE"), true);
     if (profit.isZero() && loss.isZero())
         call.refuse(QStringLiteral("0600"), QStringLiteral("获利汇率和止损汇率不能同时为空"));
     const int days = call.integer(QStringLiteral("VLAIDDAY"), 1, call.book.settings.maxOrderDays);

@@ -17,6 +17,7 @@
 #include "model/TBargaining.h"
 #include "model/TBargainingHistory.h"
 #include "model/TCurrency.h"
+#include "model/TCurrencyList.h"
 #include "model/TSettings.h"
 #include "model/TUser.h"
 #include "platform/core/MessageBoxes.h"
@@ -37,6 +38,8 @@
 #include "trading/windows/TDealSuccessFm.h"
 #include "trading/windows/TFrmJSTrans.h"
 #include "trading/windows/TNumericEdit.h"
+#include "trading/windows/TOrderPages.h"
+#include "trading/windows/TradeDialogs.h"
 #include "trading/windows/TProgressFM.h"
 #include "trading/windows/TTransConfirmDlg.h"
 #include "trading/windows/TradeWindows.h"
@@ -795,4 +798,287 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// Confirms every order dialog (order, appended order, cancel) and closes
+// the success dialogs, counting both.
+class OrderDialogDriver : public QObject
+{
+public:
+    int confirmations = 0;
+    int successes = 0;
+    QStringList titles;
+
+    OrderDialogDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->property("driven").toBool())
+                    continue;
+                if (auto *s = qobject_cast<TDealSuccessFm *>(w)) {
+                    s->setProperty("driven", true);
+                    ++successes;
+                    titles << s->lbTitle->text();
+                    s->BtnClose->click();
+                } else if (auto *d = qobject_cast<TTradeDlg *>(w); d && !qobject_cast<TInstantConfirmDlg *>(w)) {
+                    d->setProperty("driven", true);
+                    ++confirmations;
+                    d->BtnOk->click();
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QJsonObject contractOf(const QJsonObject &state, const QString &no)
+{
+    for (const QJsonValue &c : state.value(QStringLiteral("contracts")).toArray())
+        if (c[QStringLiteral("contractNo")].toString() == no)
+            return c.toObject();
+    return {};
+}
+
+} // namespace
+
+class OrderWindowsTest : public TradeWindowsTest
+{
+public:
+    void waitFlow()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TradeFlowState::Active(); }, kWaitMs));
+    }
+    QJsonObject contract(const QString &no) { return contractOf(bank->customerState(QStringLiteral("zhangwei")), no); }
+    double frozenOf(const QString &accSign)
+    {
+        const QJsonArray accounts = bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("accounts")).toArray();
+        for (const QJsonValue &a : accounts)
+            if (a[QStringLiteral("accountNo")].toString() == CurrentAccount->AccountNo)
+                for (const QJsonValue &s : a[QStringLiteral("subAccounts")].toArray())
+                    if (s[QStringLiteral("accSign")].toString() == accSign)
+                        return s[QStringLiteral("frozen")].toString().toDouble();
+        return -1;
+    }
+    // The demand order page: 10 dollars sold for yen.
+    void fillOrder(double takeProfit, double stopLoss)
+    {
+        TFrmHangTrans *p = pages.order;
+        choose(p->CbOutCurr, 14);
+        choose(p->CbInCurr, 27);
+        p->RadBill->click();
+        p->RadOut->click();
+        p->edAmount->SetValue(10);
+        p->edHangSum->SetValue(takeProfit);
+        p->edLossSum->SetValue(stopLoss);
+        p->edPwd->setText(QStringLiteral("888888"));
+    }
+    void cancel(const QString &no)
+    {
+        TFrmDeleCancel *c = pages.cancel;
+        const int i = c->cborder->findText(no);
+        ASSERT_GE(i, 0) << no.toStdString();
+        c->cborder->setCurrentIndex(i);
+        emit c->cborder->activated(i);
+        c->edPwd->setText(QStringLiteral("888888"));
+        c->BtnSumit->click();
+        waitFlow();
+    }
+};
+
+TEST_F(OrderWindowsTest, PlacesEachOrderTypeAndCancelReleasesTheFrozenMoney)
+{
+    open();
+    window->Trade->TradeCommand(1);
+    const struct {
+        const char *type;
+        double takeProfit, stopLoss;
+    } cases[] = {{"338", 999, 0}, {"339", 0, 1}, {"340", 999, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const double frozenBefore = frozenOf(QStringLiteral("00002"));
+        fillOrder(c.takeProfit, c.stopLoss);
+        OrderDialogDriver driver;
+        const qint64 since = lastSeq();
+        pages.order->BtnOk->click();
+        waitFlow();
+        ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(count(since, "320200"), 1);
+        const QJsonObject order = lastContract();
+        EXPECT_EQ(order[QStringLiteral("status")].toString(), QStringLiteral("0"));
+        EXPECT_NEAR(frozenOf(QStringLiteral("00002")), frozenBefore + 10, 0.005);
+        // The order is offered for cancelling and appending at once.
+        const QString no = order[QStringLiteral("contractNo")].toString();
+        EXPECT_GE(pages.cancel->cborder->findText(no), 0);
+        EXPECT_GE(pages.append->cbAddBillNo->findText(no), 0);
+        EXPECT_DOUBLE_EQ(pages.order->edHangSum->Value(), 0);
+        EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
+    }
+
+    // The last order cancelled: the bank releases what it held.
+    const QString no = lastContract()[QStringLiteral("contractNo")].toString();
+    const double frozenBefore = frozenOf(QStringLiteral("00002"));
+    Settings->ExtraTransParams = QStringLiteral("&LEFT=1");
+    OrderDialogDriver driver;
+    const qint64 since = lastSeq();
+    window->Trade->CancelCommand();
+    cancel(no);
+    ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(since, "320400"), 1);
+    EXPECT_FALSE(queryOf(since, "320400").contains("LEFT"));
+    EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
+    EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("2"));
+    EXPECT_NEAR(frozenOf(QStringLiteral("00002")), frozenBefore - 10, 0.005);
+    EXPECT_LT(pages.cancel->cborder->findText(no), 0);
+
+    // A refused cancel (already cancelled) is told with its caption and
+    // sends once.
+    boxes.clear();
+    const qint64 again = lastSeq();
+    pages.cancel->cborder->setEditText(no);
+    pages.cancel->edPwd->setText(QStringLiteral("888888"));
+    pages.cancel->BtnSumit->click();
+    waitFlow();
+    EXPECT_EQ(count(again, "320400"), 1);
+    EXPECT_TRUE(boxes.join(QLatin1Char('\n')).contains(QStringLiteral("撤单失败！"))) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OrderWindowsTest, OrderChainsItsAppendedOrderAndAnExecutedOrderBecomesADeal)
+{
+    open();
+    window->Trade->TradeCommand(1);
+    TFrmHangTrans *p = pages.order;
+    ASSERT_NE(p->ckAddBill, nullptr);
+    p->ckAddBill->setChecked(true);
+    EXPECT_TRUE(p->PnlAddBill->isVisibleTo(p));
+    EXPECT_EQ(p->BtnOk->y(), p->Layout().buttonsTopChecked);
+    fillOrder(999, 0);
+    EXPECT_EQ(p->CbAddInCurr->currentData().toInt(), 14); // buys back what the order sells
+    p->edAddHang->SetValue(140);
+    OrderDialogDriver driver;
+    const qint64 since = lastSeq();
+    p->BtnOk->click();
+    waitFlow();
+    EXPECT_EQ(driver.confirmations, 2);
+    ASSERT_EQ(driver.successes, 2) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(since, "320200"), 1);
+    EXPECT_EQ(count(since, "321104"), 1);
+    const QJsonObject child = lastContract();
+    const QString parentNo = child[QStringLiteral("parent")].toString();
+    EXPECT_FALSE(parentNo.isEmpty());
+    EXPECT_EQ(child[QStringLiteral("quotePrice")].toString(), QStringLiteral("140.0000"));
+
+    // The bank deals the order; "刷新" shows it as a deal and no longer
+    // offers it for cancelling.
+    ASSERT_TRUE(bank->executeOrder(parentNo));
+    pages.cancel->RefreshToday();
+    EXPECT_EQ(contract(parentNo)[QStringLiteral("status")].toString(), QStringLiteral("1"));
+    if (const TBargainingDetail *d = BargainingToday->FindDetail(parentNo))
+        EXPECT_NE(d->StatusCode, QStringLiteral("4"));
+    EXPECT_LT(pages.cancel->cborder->findText(parentNo), 0);
+    EXPECT_TRUE(window->isEnabled()); // the busy window is gone
+
+    // Unchecked: the buttons go back under the check box.
+    p->ckAddBill->setChecked(false);
+    EXPECT_FALSE(p->PnlAddBill->isVisibleTo(p));
+    EXPECT_EQ(p->BtnOk->y(), p->Layout().buttonsTopUnchecked);
+}
+
+TEST_F(OrderWindowsTest, FixedTermOrderAndItsAppendedOrder)
+{
+    open(kShanghaiCard);
+    window->Trade->TradeCommand(1);
+    TFrmHangTransDQ *o = pages.fixedOrder;
+    const int entry = o->CbSubAcct->findText(QStringLiteral("00002 美元"));
+    ASSERT_GE(entry, 0);
+    o->CbSubAcct->setCurrentIndex(entry);
+    emit o->CbSubAcct->activated(entry);
+    choose(o->CbInCurr, 38);
+    o->RadOut->click();
+    o->edAmount->SetValue(100);
+    o->edHangSum->SetValue(1.0); // below the bank's 1.0890 for selling dollars
+    o->edPwd->setText(QStringLiteral("888888"));
+    OrderDialogDriver driver;
+    qint64 since = lastSeq();
+    o->BtnOk->click();
+    waitFlow();
+    ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(since, "321002"), 1);
+    const QString parentNo = lastContract()[QStringLiteral("contractNo")].toString();
+
+    TFrmAddTransDQ *a = pages.fixedAppend;
+    a->cbAddBillNo->setEditText(parentNo);
+    choose(a->CbInCurr, 14);
+    a->edHangSum->SetValue(0.85);
+    a->edLossSum->setEnabled(true);
+    a->edLossSum->SetValue(0.8);
+    a->edPwd->setText(QStringLiteral("888888"));
+    since = lastSeq();
+    a->BtnOk->click();
+    waitFlow();
+    // This branch offers no appended orders: the bank's refusal is shown
+    // once, with the rates named the catalogue's way (QUOTEPRICE the
+    // stop-loss, SHUTRATE the take-profit).
+    EXPECT_EQ(driver.successes, 1);
+    EXPECT_EQ(count(since, "321204"), 1);
+    EXPECT_TRUE(boxes.join(QLatin1Char('\n')).contains(QStringLiteral("追加挂单失败！")));
+    const QByteArray q = queryOf(since, "321204");
+    EXPECT_TRUE(q.contains("VLAIDDAY=1")) << q.toStdString();
+    EXPECT_TRUE(q.contains("QUOTEPRICE=0.8") && q.contains("SHUTRATE=0.85")) << q.toStdString();
+    EXPECT_TRUE(q.contains("PROID=")) << q.toStdString();
+}
+
+TEST_F(OrderWindowsTest, ValidityListFollowsTheClockAcrossMidnight)
+{
+    ValidityLists::DayCheckMs = 10;
+    open();
+    // Sunday, a moment before midnight: one day; Monday: five.
+    Settings->ServerTime.Set(Formats::toDays(QDateTime(QDate(2024, 6, 9), QTime(23, 59, 59, 850))));
+    pages.order->ResetPage();
+    EXPECT_EQ(pages.order->CbLimit->count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.order->CbLimit->count() == 5; }, 3000));
+    EXPECT_EQ(pages.order->CbLimit->currentIndex(), 0);
+    EXPECT_EQ(pages.append->CbLimit->count(), 5);
+    ValidityLists::DayCheckMs = 30000;
+}
+
+TEST_F(OrderWindowsTest, AppendPopupLeavesItsValuesAfterItCloses)
+{
+    open();
+    window->Trade->TradeCommand(1);
+    fillOrder(999, 0);
+    OrderDialogDriver driver;
+    pages.order->BtnOk->click();
+    waitFlow();
+    ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    const QString no = lastContract()[QStringLiteral("contractNo")].toString();
+
+    QTimer::singleShot(50, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TAddTransPopupFm *>(w); p && p->isVisible()) {
+                EXPECT_FALSE(p->FrmAddTrans1->cbAddBillNo->isEnabled());
+                EXPECT_EQ(p->FrmAddTrans1->CbOutCurr->currentText(), CurrencyList->FindByCode("27")->Name);
+                p->FrmAddTrans1->edHangSum->SetValue(140);
+                p->FrmAddTrans1->edPwd->setText(QStringLiteral("888888"));
+                p->FrmAddTrans1->BtnOk->click();
+            }
+    });
+    TDelegateOpponent append(Settings, CurrentAccount);
+    const AppendPopupResult r = ShowAppendPopup(no, 1, append, window);
+    ASSERT_EQ(r.result, 1);
+    EXPECT_EQ(append.ContractNo, no);
+    EXPECT_DOUBLE_EQ(append.QuotePrice, 140);
+    EXPECT_EQ(append.BuyCurrency, CurrencyList->FindByCode("14"));
+    // The caller sends it after the window is gone.
+    const qint64 since = lastSeq();
+    auto flow = TradeFlow::Begin(QStringLiteral("test"));
+    EXPECT_EQ(SendOrderStep(append, r.extras, QStringLiteral("追加挂单失败！"), QStringLiteral("追加挂单"),
+                            TradeEnvironment::FromShared(), {}),
+              OrderSendResult::Done)
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(since, "321104"), 1);
 }

@@ -243,12 +243,25 @@ void TradeArea::PlacePage(int notebookPage, QWidget *page)
     m_tradePages[notebookPage] = page;
 }
 
+void TradeArea::PlaceCancelPage(QWidget *page)
+{
+    if (!page)
+        return;
+    FrmDeleCancel->layout()->setContentsMargins(0, 0, 0, 0);
+    FrmDeleCancel->layout()->addWidget(page);
+    FrmDeleCancel->layout()->setAlignment(page, Qt::AlignTop | Qt::AlignLeft);
+    FrmDeleCancel->setFocusProxy(page);
+    m_cancelPage = page;
+}
+
 QList<TTradePage *> TradeArea::TradePages() const
 {
     QList<TTradePage *> out;
     for (const QPointer<QWidget> &w : m_tradePages)
         if (auto *p = dynamic_cast<TTradePage *>(w.data()))
             out.append(p);
+    if (auto *p = dynamic_cast<TTradePage *>(m_cancelPage.data()))
+        out.append(p);
     return out;
 }
 

@@ -58,7 +58,10 @@ public:
     // a page that is a TTradePage takes part in resets, the session's
     // trade password and the pair notifications.
     void PlacePage(int notebookPage, QWidget *page);
-    // The trade pages placed, in notebook order.
+    // Puts the order-cancel page into the cancel tab; it takes part in
+    // resets and the session's trade password like the notebook's pages.
+    void PlaceCancelPage(QWidget *page);
+    // The trade pages placed, in notebook order, then the cancel page.
     QList<TTradePage *> TradePages() const;
     // The trade page of the notebook page shown, or nullptr.
     TTradePage *VisibleTradePage() const;
@@ -88,4 +91,5 @@ private:
     QVBoxLayout *m_column = nullptr;
     int m_transType = 0;
     QList<QPointer<QWidget>> m_tradePages; // per notebook page, nullptr when none
+    QPointer<QWidget> m_cancelPage;
 };

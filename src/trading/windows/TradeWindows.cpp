@@ -1,6 +1,7 @@
 #include "TradeWindows.h"
 
 #include "TFrmJSTrans.h"
+#include "TOrderPages.h"
 #include "TProgressFM.h"
 
 #include "trading/core/PageDefinition.h"
@@ -24,9 +25,13 @@ namespace {
 
 // Notebook pages of the trade area.
 constexpr int kDemandInstantPage = 0;
+constexpr int kDemandOrderPage = 1;
+constexpr int kDemandAppendPage = 2;
 constexpr int kFixedInstantPage = 3;
-
-void wire(TJSTransPage *page, TMainfm *window)
+constexpr int kFixedOrderPage = 4;
+constexpr int kFixedAppendPage = 5;
+template <typename Page>
+void wire(Page *page, TMainfm *window)
 {
     QPointer<TMainfm> main(window);
     page->hooks.notifyMain = [main](int message, int flag) {
@@ -59,6 +64,42 @@ Pages Install(TMainfm *window)
     }
     window->Trade->PlacePage(kDemandInstantPage, pages.demand);
     window->Trade->PlacePage(kFixedInstantPage, pages.fixedTerm);
+
+    pages.order = new TFrmHangTrans;
+    pages.fixedOrder = new TFrmHangTransDQ;
+    QPointer<TradeArea> area(window->Trade);
+    pages.order->setAreaHeight = [area](int height) {
+        if (area)
+            area->pgcDoTrans->setFixedHeight(height);
+    };
+    for (TJSTransPage *page : std::initializer_list<TJSTransPage *>{pages.order, pages.fixedOrder}) {
+        page->BuildPage();
+        wire(page, window);
+    }
+    pages.append = new TFrmAddTrans;
+    pages.fixedAppend = new TFrmAddTransDQ;
+    pages.cancel = new TFrmDeleCancel;
+    for (TOrderFormPage *page : std::initializer_list<TOrderFormPage *>{pages.append, pages.fixedAppend, pages.cancel}) {
+        page->BuildPage();
+        wire(page, window);
+    }
+    window->Trade->PlacePage(kDemandOrderPage, pages.order);
+    window->Trade->PlacePage(kDemandAppendPage, pages.append);
+    window->Trade->PlacePage(kFixedOrderPage, pages.fixedOrder);
+    window->Trade->PlacePage(kFixedAppendPage, pages.fixedAppend);
+    window->Trade->PlaceCancelPage(pages.cancel);
+    // Today's deals changed (fetched again or booked locally): the
+    // contract lists follow.
+    QPointer<TFrmAddTrans> append(pages.append);
+    window->Router->SetReceiver(PageTarget::AppendOrder, [append](int message, int) {
+        if (append && message == MsgDealsChanged)
+            append->FillOpenOrders();
+    });
+    QPointer<TFrmDeleCancel> cancel(pages.cancel);
+    window->Router->SetReceiver(PageTarget::CancelPage, [cancel](int message, int) {
+        if (cancel && message == MsgDealsChanged)
+            cancel->FillOrders();
+    });
 
     // The pair menu's "实时交易": the instant trade with the pair.
     QPointer<TMainfm> main(window);

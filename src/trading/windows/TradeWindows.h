@@ -1,19 +1,30 @@
 #pragma once
 // Puts the trade windows into the client: the busy window as the trade
 // executor's indicator, the instant-trade pages in the trade area's
-// notebook with their hooks to the main window, the pair menu's trade
+// notebook (instant trade, pending and appended orders) and the cancel
+// page in the cancel tab, with their hooks to the main window, the pair menu's trade
 // command, and the automatic reloads that wait while a trade flow is open.
 
 class QWidget;
 class TMainfm;
 class TFrmJSTrans;
 class TFrmJSTransDQ;
+class TFrmHangTrans;
+class TFrmHangTransDQ;
+class TFrmAddTrans;
+class TFrmAddTransDQ;
+class TFrmDeleCancel;
 
 namespace TradeWindows {
 
 struct Pages {
     TFrmJSTrans *demand = nullptr;
     TFrmJSTransDQ *fixedTerm = nullptr;
+    TFrmHangTrans *order = nullptr;
+    TFrmHangTransDQ *fixedOrder = nullptr;
+    TFrmAddTrans *append = nullptr;
+    TFrmAddTransDQ *fixedAppend = nullptr;
+    TFrmDeleCancel *cancel = nullptr;
 };
 
 // Creates and builds the pages in `window`'s trade area and wires them. A
