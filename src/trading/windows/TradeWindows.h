@@ -8,15 +8,20 @@ class QWidget;
 class TMainfm;
 class TFrmJSTrans;
 class TFrmJSTransDQ;
+class TCollFm;
+class TDevolveFm;
 
 namespace TradeWindows {
 
 struct Pages {
     TFrmJSTrans *demand = nullptr;
     TFrmJSTransDQ *fixedTerm = nullptr;
+    TCollFm *overview = nullptr;
+    TDevolveFm *dealList = nullptr;
 };
 
-// Creates and builds the pages in `window`'s trade area and wires them. A
+// Creates and builds the pages in `window`'s trade area and wires them,
+// and registers the overview and deal query pages with their deal grids. A
 // page definition file that cannot be used is reported once, after the
 // window shows.
 Pages Install(TMainfm *window);
