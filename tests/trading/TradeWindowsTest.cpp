@@ -35,7 +35,10 @@
 #include "trading/core/TradeFlow.h"
 #include "trading/core/TradeJournal.h"
 #include "trading/core/TradeSession.h"
+#include "trading/windows/TCollFm.h"
 #include "trading/windows/TDealSuccessFm.h"
+#include "trading/windows/TDevolveFm.h"
+#include "trading/windows/TFrmTransDetail.h"
 #include "trading/windows/TFrmJSTrans.h"
 #include "trading/windows/TNumericEdit.h"
 #include "trading/windows/TOrderPages.h"
@@ -1081,4 +1084,47 @@ TEST_F(OrderWindowsTest, AppendPopupLeavesItsValuesAfterItCloses)
               OrderSendResult::Done)
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(since, "321104"), 1);
+}
+
+// Today's deals on the overview after a trade (shown at once, then fetched
+// again by "查 询"), the deal query page's today query and its CSV export.
+TEST_F(TradeWindowsTest, DealPagesShowTodaysTrade)
+{
+    open();
+    ASSERT_NE(pages.overview, nullptr);
+    ASSERT_NE(pages.dealList, nullptr);
+    EXPECT_EQ(window->CurrentPage, pages.overview); // the first page
+    fillDemand(14, 27, true, 10);
+    {
+        DialogDriver driver;
+        submit(pages.demand);
+        ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+    const QString contract = lastContract()[QStringLiteral("contractNo")].toString();
+    ASSERT_FALSE(contract.isEmpty());
+    EXPECT_GE(pages.overview->Deals->Model->RowOf(contract), 0);
+
+    const qint64 since = lastSeq();
+    pages.overview->BtnQuery->click();
+    EXPECT_EQ(txcodes(since), (QStringList{"320600", "320800"}));
+    EXPECT_GE(pages.overview->Deals->Model->RowOf(contract), 0);
+    EXPECT_TRUE(pages.overview->LabUpdated->text().startsWith(QStringLiteral("更新于 ")));
+    EXPECT_TRUE(boxes.filter(QStringLiteral("此次查询无记录")).isEmpty());
+
+    TDevolveFm *query = pages.dealList;
+    query->Query();
+    const int row = query->Grid->Model->RowOf(contract);
+    ASSERT_GE(row, 0) << boxes.join(QLatin1Char('\n')).toStdString();
+    const QString csvPath = programDir() + QStringLiteral("deals.csv");
+    ASSERT_TRUE(query->ExportTo(csvPath));
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), query->Grid->Model->rowCount() + 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("合同号")));
+    const QString line = lines.filter(contract).value(0);
+    EXPECT_TRUE(line.contains(QStringLiteral("美元")) && line.contains(QStringLiteral("日元"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(",10.00,"))) << line.toStdString();
 }

@@ -26,6 +26,7 @@
 
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TDealSuccessFm.h"
+#include "trading/windows/TDevolveFm.h"
 #include "trading/windows/TFrmJSTrans.h"
 #include "trading/windows/TNumericEdit.h"
 #include "trading/windows/TTransConfirmDlg.h"
@@ -226,6 +227,7 @@ void DemoTour::tick()
             if (m_pages.isEmpty()) {
                 printAndHelp(main);
                 tradeTour(main, [this, main] {
+                    dealPages(main);
                     toolsTour(main, [this, main] {
                         shoot(main, QStringLiteral("main-window"));
                         showExtras(main);
@@ -338,6 +340,24 @@ void DemoTour::printAndHelp(TMainfm *main)
             shoot(help, QStringLiteral("help-window"));
             help->close();
         }
+}
+
+void DemoTour::dealPages(TMainfm *main)
+{
+    // The overview with today's deals (the tour's trade among them), then
+    // the deal list page with today's query.
+    if (main->ShowPageByName(QStringLiteral("TCollFm"))) {
+        QCoreApplication::processEvents();
+        shoot(main, QStringLiteral("overview-with-deals"));
+    }
+#if OSTREL_HAS_TRADING_WINDOWS
+    if (auto *deals = dynamic_cast<TDevolveFm *>(main->Page(TMainfm::PageId::DealList));
+        deals && main->ShowPage(TMainfm::PageId::DealList)) {
+        deals->Query();
+        QCoreApplication::processEvents();
+        shoot(main, QStringLiteral("deal-list"));
+    }
+#endif
 }
 
 void DemoTour::tradeTour(QWidget *main, std::function<void()> done)

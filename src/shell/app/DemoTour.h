@@ -56,6 +56,7 @@ private:
     // one after the other; then `done`.
     void toolsTour(QWidget *main, std::function<void()> done);
     // The instant trade; `done` runs when it has ended (or was skipped).
+    void dealPages(TMainfm *main);
     void tradeTour(QWidget *main, std::function<void()> done);
 
     QString m_folder;

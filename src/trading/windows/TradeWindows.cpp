@@ -1,7 +1,10 @@
 #include "TradeWindows.h"
 
+#include "TCollFm.h"
+#include "TDevolveFm.h"
 #include "TFrmJSTrans.h"
 #include "TOrderPages.h"
+#include "TFrmTransDetail.h"
 #include "TProgressFM.h"
 
 #include "trading/core/PageDefinition.h"
@@ -11,11 +14,15 @@
 
 #include "model/SharedInstances.h"
 #include "model/TAccount.h"
+#include "model/TCurrency.h"
 #include "platform/core/MessageBoxes.h"
 #include "shell/windows/MainTimers.h"
+#include "shell/windows/ReminderPanel.h"
+#include "shell/windows/TFrameAcct.h"
 #include "shell/windows/TMainfm.h"
 #include "shell/windows/TradeArea.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,6 +55,68 @@ void wire(Page *page, TMainfm *window)
     };
 }
 
+void wireGrid(TFrmTransDetail *grid, TMainfm *window, QPointer<TFrmJSTrans> demand)
+{
+    QPointer<TMainfm> main(window);
+    grid->hooks.notifyMain = [main](int message, int flag) {
+        if (main)
+            main->Router->SendToMain(message, flag);
+    };
+    grid->hooks.setSessionPassword = [main](const QString &text) {
+        if (main)
+            main->SetSessionTransPassword(text);
+    };
+    // The row's pair to the demand instant page; the pair menu offers it
+    // reversed (the sold currency as the one to buy).
+    grid->hooks.pairMenu = [main, demand](const QString &bought, const QString &sold, const QString &billFlag,
+                                          const QPoint &pos) {
+        if (demand) {
+            demand->SetPairFromText(bought, sold);
+            demand->SetBillFlag(billFlag);
+        }
+        if (main)
+            main->ShowPairMenu(bought, sold, pos);
+    };
+}
+
+void installDealPages(TMainfm *window, Pages &pages)
+{
+    QPointer<TMainfm> main(window);
+    pages.overview = new TCollFm(window);
+    pages.dealList = new TDevolveFm(window);
+    TCollFm *overview = pages.overview;
+    overview->hooks.showPage = [main](MainPageId id) {
+        if (main)
+            main->ShowPage(id);
+    };
+    overview->hooks.notifyMain = [main](int message, int flag) {
+        if (main)
+            main->Router->SendToMain(message, flag);
+    };
+    overview->hooks.remindVisible = [main] { return main && main->Reminder->miDesc->isChecked(); };
+    overview->hooks.setRemindVisible = [main](bool on) {
+        if (main)
+            main->Reminder->miDesc->setChecked(on);
+    };
+    overview->Frame->hooks.requestRefresh = [main] {
+        if (main)
+            main->Router->SendToMain(MsgAccountChanged, 0);
+    };
+    overview->Frame->hooks.subAccountMenu = [main](const TAccount &sub, const QPoint &pos) {
+        if (main)
+            main->ShowPairMenu(QString(), sub.Currency ? sub.Currency->Code : QString(), pos);
+    };
+    pages.dealList->hooks.showOverview = [main] {
+        if (main)
+            main->ShowPage(MainPageId::Overview);
+    };
+    QPointer<TFrmJSTrans> demand(pages.demand);
+    wireGrid(overview->Deals, window, demand);
+    wireGrid(pages.dealList->Grid, window, demand);
+    window->RegisterPage(MainPageId::Overview, overview);
+    window->RegisterPage(MainPageId::DealList, pages.dealList);
+}
+
 } // namespace
 
 Pages Install(TMainfm *window)
@@ -64,6 +133,7 @@ Pages Install(TMainfm *window)
     }
     window->Trade->PlacePage(kDemandInstantPage, pages.demand);
     window->Trade->PlacePage(kFixedInstantPage, pages.fixedTerm);
+    installDealPages(window, pages);
 
     pages.order = new TFrmHangTrans;
     pages.fixedOrder = new TFrmHangTransDQ;

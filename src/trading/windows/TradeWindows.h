@@ -14,6 +14,8 @@ class TFrmHangTransDQ;
 class TFrmAddTrans;
 class TFrmAddTransDQ;
 class TFrmDeleCancel;
+class TCollFm;
+class TDevolveFm;
 
 namespace TradeWindows {
 
@@ -25,9 +27,12 @@ struct Pages {
     TFrmAddTrans *append = nullptr;
     TFrmAddTransDQ *fixedAppend = nullptr;
     TFrmDeleCancel *cancel = nullptr;
+    TCollFm *overview = nullptr;
+    TDevolveFm *dealList = nullptr;
 };
 
-// Creates and builds the pages in `window`'s trade area and wires them. A
+// Creates and builds the pages in `window`'s trade area and wires them,
+// and registers the overview and deal query pages with their deal grids. A
 // page definition file that cannot be used is reported once, after the
 // window shows.
 Pages Install(TMainfm *window);
