@@ -23,6 +23,9 @@
 #include "tools/windows/TFormEG.h"
 #include "tools/windows/TFrmsoftkey.h"
 
+#if OSTREL_HAS_MARKET_WINDOWS
+#include "market/windows/MainQuoteFeeds.h"
+#endif
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TradeWindows.h"
 #endif
@@ -186,6 +189,11 @@ void ClientStartupHost::createPageWindows()
     if (!window)
         return;
     window->AttachAccountPage(new TAccountFm(window));
+#if OSTREL_HAS_MARKET_WINDOWS
+    // The quote feeds start when the window applies the account; the
+    // window's end (before the shared lists go) stops them.
+    MarketWindows::Install(window);
+#endif
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);
     // Once the window is up: the trades whose outcome the last run never
