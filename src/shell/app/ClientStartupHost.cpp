@@ -188,12 +188,12 @@ void ClientStartupHost::createPageWindows()
     TMainfm *window = mainWindow();
     if (!window)
         return;
-    window->AttachAccountPage(new TAccountFm(window));
 #if OSTREL_HAS_MARKET_WINDOWS
     // The quote feeds start when the window applies the account; the
     // window's end (before the shared lists go) stops them.
     MarketWindows::Install(window);
 #endif
+    window->AttachAccountPage(new TAccountFm(window));
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);
     // Once the window is up: the trades whose outcome the last run never
