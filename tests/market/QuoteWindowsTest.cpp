@@ -20,6 +20,8 @@
 #include "shell/windows/CustomQuotePanel.h"
 #include "shell/windows/IndicesStrip.h"
 #include "shell/windows/TMainfm.h"
+#include "shell/windows/TTradePage.h"
+#include "shell/windows/TradeArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +36,16 @@
 namespace {
 
 constexpr int kPollMs = 60;
+
+// A trade page that records what the hand-overs ask of it.
+class RecordingTradePage : public QWidget, public TTradePage
+{
+public:
+    void UpdateReference() override { ++references; }
+    void SetQuotesStale(bool stale, const QString &text) override { staleTexts << (stale ? text : QString()); }
+    int references = 0;
+    QStringList staleTexts;
+};
 
 class QuoteWindowsTest : public SandboxBankTest
 {
@@ -108,6 +120,8 @@ TEST_F(QuoteWindowsTest, HandOversFillTheCustomQuoteListAndTheStrip)
 TEST_F(QuoteWindowsTest, ADroppingFeedGreysTheListUntilItsFirstGoodMerge)
 {
     TRTMarketThread::PollIntervalMs = 100;
+    auto *page = new RecordingTradePage;
+    window->Trade->PlacePage(0, page);
     window->show();
     emit window->accountApplied();
     ASSERT_TRUE(waitUntil([&] { return bankRefreshes >= 1; }));
@@ -125,11 +139,14 @@ TEST_F(QuoteWindowsTest, ADroppingFeedGreysTheListUntilItsFirstGoodMerge)
     EXPECT_TRUE(window->Quotes->lbStale->isVisible());
     EXPECT_EQ(window->Quotes->lbStale->text(), text);
     EXPECT_GT(model->rowCount(), 0) << "the last good prices stay";
+    EXPECT_EQ(page->staleTexts.value(page->staleTexts.size() - 1), text) << "the trade pages grey their rates";
 
     ASSERT_TRUE(bank->feedFault(QStringLiteral("110000000"), QStringLiteral("bank"), QStringLiteral("none")));
     ASSERT_TRUE(waitUntil([&] { return !model->isStale(); }));
     EXPECT_NE(model->data(price, Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
     EXPECT_FALSE(window->Quotes->lbStale->isVisible());
+    EXPECT_EQ(page->staleTexts.value(page->staleTexts.size() - 1, QStringLiteral("?")), QString());
+    EXPECT_GE(page->references, bankRefreshes - 1) << "every bank hand-over refreshes the reference rates";
 }
 
 TEST_F(QuoteWindowsTest, AnAccountOfAnotherBranchMidPollMovesTheFeeds)
