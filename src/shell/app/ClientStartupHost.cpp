@@ -23,6 +23,9 @@
 #include "tools/windows/TFormEG.h"
 #include "tools/windows/TFrmsoftkey.h"
 
+#if OSTREL_HAS_MARKET_WINDOWS
+#include "market/windows/MainQuoteFeeds.h"
+#endif
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TradeWindows.h"
 #endif
@@ -185,6 +188,11 @@ void ClientStartupHost::createPageWindows()
     TMainfm *window = mainWindow();
     if (!window)
         return;
+#if OSTREL_HAS_MARKET_WINDOWS
+    // The quote feeds start when the window applies the account; the
+    // window's end (before the shared lists go) stops them.
+    MarketWindows::Install(window);
+#endif
     window->AttachAccountPage(new TAccountFm(window));
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);

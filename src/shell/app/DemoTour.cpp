@@ -19,6 +19,8 @@
 #include "controls/windows/TPrintFm.h"
 #include "model/SharedInstances.h"
 #include "model/TAccount.h"
+#include "shell/core/CustomQuoteModel.h"
+#include "shell/windows/CustomQuotePanel.h"
 #include "model/TCurrency.h"
 #include "tools/windows/TClockFM.h"
 #include "tools/windows/TFormEG.h"
@@ -229,8 +231,19 @@ void DemoTour::tick()
                 tradeTour(main, [this, main] {
                     dealPages(main);
                     toolsTour(main, [this, main] {
-                        shoot(main, QStringLiteral("main-window"));
-                        showExtras(main);
+                        // The custom quote list filled by a hand-over of the
+                        // quote feeds (at most a few seconds' wait).
+                        auto waited = std::make_shared<int>(0);
+                        auto shootMain = std::make_shared<std::function<void()>>();
+                        *shootMain = [this, main, waited, shootMain] {
+                            if (main->Quotes->CustomQuotes->rowCount() == 0 && ++*waited < 50) {
+                                QTimer::singleShot(100, main, *shootMain);
+                                return;
+                            }
+                            shoot(main, QStringLiteral("main-window"));
+                            showExtras(main);
+                        };
+                        (*shootMain)();
                     });
                 });
                 return;

@@ -154,7 +154,11 @@ QVariant CustomQuoteModel::data(const QModelIndex &index, int role) const
         case ColOutSum: return q.sell;
         default: return {};
         }
+    case Qt::ToolTipRole:
+        return m_stale ? QVariant(m_staleText) : QVariant();
     case Qt::ForegroundRole:
+        if (m_stale)
+            return QColor(Qt::gray);
         if (!m_showChanges || q.up == 0)
             return QColor(Qt::black);
         return q.up > 0 ? QColor(Qt::red) : QColor(0, 0x80, 0);
@@ -165,6 +169,16 @@ QVariant CustomQuoteModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+void CustomQuoteModel::setStale(bool stale, const QString &text)
+{
+    if (stale == m_stale && text == m_staleText)
+        return;
+    m_stale = stale;
+    m_staleText = stale ? text : QString();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 QVariant CustomQuoteModel::headerData(int section, Qt::Orientation orientation, int role) const

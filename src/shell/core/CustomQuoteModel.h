@@ -42,6 +42,10 @@ public:
     void refresh(const std::vector<Quote> &quotes);
     void setCaptions(const QString &levelName);
     void setShowChanges(bool show);
+    // The bank quotes are stale: the prices are greyed, each row's tip
+    // tells since when.
+    void setStale(bool stale, const QString &text);
+    bool isStale() const { return m_stale; }
     void clear();
 
     // Row of the pair in either order, or -1.
@@ -57,4 +61,6 @@ private:
     std::vector<Quote> m_rows;
     QString m_levelName = QStringLiteral("基本");
     bool m_showChanges = true;
+    bool m_stale = false;
+    QString m_staleText;
 };

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QTableView>
@@ -46,6 +47,11 @@ CustomQuotePanel::CustomQuotePanel(QWidget *parent) : QObject(parent)
     tlCustomBankMarket->horizontalHeader()->setSectionResizeMode(CustomQuoteModel::ColUpDown,
                                                                 QHeaderView::ResizeToContents);
     cm->addWidget(tlCustomBankMarket, 1);
+    lbStale = new QLabel(pnlCustomMarket);
+    lbStale->setObjectName(QStringLiteral("lbStale"));
+    lbStale->setStyleSheet(QStringLiteral("color:gray;"));
+    lbStale->hide();
+    cm->addWidget(lbStale);
 
     connect(tlCustomBankMarket, &QTableView::doubleClicked, this, [this](const QModelIndex &) {
         const auto c = CurrentBranchController();
@@ -73,6 +79,13 @@ void CustomQuotePanel::ApplyBranch(const TBranchBankController *c)
     pnlCustomMarket->setVisible(c && c->HasBankQuotes);
     tlCustomBankMarket->setColumnHidden(CustomQuoteModel::ColUpDown, !(c && c->ShowUpDown));
     CustomQuotes->setShowChanges(c && c->ShowUpDown);
+}
+
+void CustomQuotePanel::SetStale(bool stale, const QString &text)
+{
+    CustomQuotes->setStale(stale, text);
+    lbStale->setText(stale ? text : QString());
+    lbStale->setVisible(stale);
 }
 
 void CustomQuotePanel::UpdateCommands()

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+class QLabel;
 class QPoint;
 class QPushButton;
 class QTableView;
@@ -35,11 +36,15 @@ public:
     void UpdateCommands();
     // The toggle shows what a click would do to the trade tabs.
     void SetTradeCollapsed(bool collapsed);
+    // The bank quotes are stale: prices greyed and lbStale shows `text`
+    // ("行情已中断 HH:mm:ss"); fresh again: both undone.
+    void SetStale(bool stale, const QString &text);
 
     QWidget *pnlCustomMarket = nullptr;
     QPushButton *BtnCustom = nullptr;
     QToolButton *btnToggleTrans = nullptr;
     QTableView *tlCustomBankMarket = nullptr;
+    QLabel *lbStale = nullptr;
     CustomQuoteModel *CustomQuotes = nullptr;
 
 signals:

@@ -79,7 +79,8 @@ IndicesStrip::IndicesStrip(QTimer *pace, QWidget *parent) : QObject(parent), m_p
     connect(BtnViewZS, &QToolButton::clicked, this, &IndicesStrip::viewAllRequested);
     connect(BtnCustomZS, &QToolButton::clicked, this, [this] {
         const auto &ext = MainExtensions::Current();
-        if (ext.chooseIndices && ext.chooseIndices(pnlCustomIndices->window()))
+        // A stopped strip stays stopped; it shows the choice when started.
+        if (ext.chooseIndices && ext.chooseIndices(pnlCustomIndices->window()) && StripPlaying)
             Start();
     });
 }
@@ -93,6 +94,17 @@ void IndicesStrip::SetPlaying(bool playing)
         m_pace->start();
     else
         m_pace->stop();
+}
+
+void IndicesStrip::RefreshPicture()
+{
+    const bool wasEmpty = StripPicture.isNull();
+    BuildStrip();
+    if (wasEmpty)
+        StripOffset = PnlZS->width();
+    if (StripPlaying && !StripPicture.isNull() && !m_pace->isActive())
+        m_pace->start();
+    PnlZS->update();
 }
 
 void IndicesStrip::Start()

@@ -29,6 +29,9 @@ public:
     // A fresh picture from the right edge, playing.
     void Start();
     void SetPlaying(bool playing);
+    // New prices: the picture is built again where it stands; a playing
+    // strip whose picture was empty starts moving.
+    void RefreshPicture();
     // "显示/隐藏指数": the strip's height 0 <-> 29.
     void ToggleHeight();
     // The strip shows where the branch offers indices.

@@ -102,6 +102,11 @@ void TAccountFm::HandleNotification(int message, int)
         hooks.subAccountsShown();
 }
 
+void TAccountFm::QuotesChanged()
+{
+    Frame->QuotesChanged();
+}
+
 int TAccountFm::SliceCount() const
 {
     return Series->count();

@@ -33,6 +33,8 @@ public:
     void ResetPage() override;
     void HandleNotification(int message, int flag) override;
 
+    // New quotes: the converted totals and the pie again.
+    void QuotesChanged();
     // "更新子账户信息".
     void UpdateSubAccounts();
     // Pie slices: target name + "(" + currency name + "折算)".

@@ -174,6 +174,7 @@ TAccount *TFrameAcct::SubAccountAt(int row) const
 
 void TFrameAcct::Reset()
 {
+    m_converted.clear();
     BtnPrint->setVisible(true);
     LabNameCaption->setVisible(false);
     LabName->setVisible(false);
@@ -220,6 +221,7 @@ void TFrameAcct::UpdateTotals()
 
 void TFrameAcct::Fill()
 {
+    m_converted.clear();
     UpdateTotals();
     if (CurrentAccount)
         Model->fill(CurrentAccount->SubAccounts);
@@ -242,12 +244,28 @@ void TFrameAcct::Convert()
     TfmSelectCurr dlg(AccountTotals::HoldingsOf(CurrentAccount->SubAccounts), window());
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const auto chosen = dlg.Chosen();
+    m_converted = dlg.Chosen();
+    showConversion(target);
+}
+
+void TFrameAcct::showConversion(const QString &target)
+{
     const auto selection = withQuotes(
-        [&](const TMarketList &q) { return AccountTotals::ConvertSelected(chosen, target, q); });
+        [&](const TMarketList &q) { return AccountTotals::ConvertSelected(m_converted, target, q); });
     showTotals(selection.totals);
     if (hooks.converted)
         hooks.converted(CurrencyList ? CurrencyList->NameOf(target) : target, selection.shares);
+}
+
+void TFrameAcct::QuotesChanged()
+{
+    const QString target = TargetCode();
+    if (!CurrentAccount || target.isEmpty())
+        return;
+    if (m_converted.empty())
+        UpdateTotals();
+    else
+        showConversion(target);
 }
 
 bool TFrameAcct::SelectSubAccount(int code, const QString &flagOrSign)

@@ -48,6 +48,9 @@ public:
     void UpdateTotals();
     // "折 算".
     void Convert();
+    // New quotes: the totals and the last conversion (pie) again, with no
+    // request to the bank.
+    void QuotesChanged();
 
     QString TargetCode() const;
     void SetTarget(const QString &code);
@@ -73,5 +76,9 @@ public:
 
 private:
     void showTotals(const AccountTotals::Totals &t);
+    void showConversion(const QString &target);
+
     BankButtonGuard *m_guard;
+    // The currencies of the last "折 算" (empty: none made since the reset).
+    std::vector<AccountTotals::Holding> m_converted;
 };

@@ -380,6 +380,7 @@ void TMainfm::ApplyAccount()
     SetSessionTransPassword(CurrentUser ? CurrentUser->TransPassword : QString());
     m_applied = true;
     updateCommands();
+    emit accountApplied();
 }
 
 void TMainfm::openDefaultPage()

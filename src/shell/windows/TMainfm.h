@@ -120,6 +120,11 @@ public:
     QWidget *PnlClient = nullptr;
     QStackedWidget *PageHost = nullptr;
 
+signals:
+    // An account was applied (at the first show, after an account choice or
+    // a re-login): the quote feeds follow its branch.
+    void accountApplied();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -30,6 +30,9 @@ public:
     virtual void FocusFirst() {}
     // The balances changed: the reference labels again.
     virtual void UpdateReference() {}
+    // The bank quotes stopped arriving (stale, with "行情已中断 HH:mm:ss")
+    // or came back: the reference rates are greyed while stale.
+    virtual void SetQuotesStale(bool stale, const QString &text) { (void)stale, (void)text; }
     // The sub-accounts were fetched again (fixed-term lists).
     virtual void SubAccountsChanged() {}
 };

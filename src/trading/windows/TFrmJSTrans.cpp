@@ -208,6 +208,14 @@ void TJSTransPage::showTexts(const ReferenceTexts &t)
     }
 }
 
+void TJSTransPage::SetQuotesStale(bool stale, const QString &text)
+{
+    if (!LabelRate)
+        return;
+    LabelRate->setEnabled(!stale);
+    LabelRate->setToolTip(stale ? text : QString());
+}
+
 void TJSTransPage::tellPair()
 {
     if (hooks.notifyMain)

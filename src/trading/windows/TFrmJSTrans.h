@@ -63,6 +63,9 @@ public:
     void EnablePassword(bool enabled) override;
     void FocusFirst() override;
     void SetBillFlag(const QString &flag) override;
+    // Stale bank quotes: the reference rate is greyed, its tip says since
+    // when.
+    void SetQuotesStale(bool stale, const QString &text) override;
 
     // "提交", "全" and "重置".
     void Submit();
