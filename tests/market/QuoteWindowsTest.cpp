@@ -4,6 +4,7 @@
 // branch mid-poll, the shutdown with a hanging feed, the index choice and
 // the strip, and the dialogs' keys.
 
+#include "shell/core/DisplayedQuotes.h"
 #include "BankTestSupport.h"
 #include "SandboxProcess.h"
 #include "bank/branches/TBeiJingBranchController.h"
@@ -140,12 +141,14 @@ TEST_F(QuoteWindowsTest, ADroppingFeedGreysTheListUntilItsFirstGoodMerge)
     EXPECT_EQ(window->Quotes->lbStale->text(), text);
     EXPECT_GT(model->rowCount(), 0) << "the last good prices stay";
     EXPECT_EQ(page->staleTexts.value(page->staleTexts.size() - 1), text) << "the trade pages grey their rates";
+    EXPECT_TRUE(DisplayedQuotes::ConfirmationNote().contains(text)) << "a trade confirmation says so";
 
     ASSERT_TRUE(bank->feedFault(QStringLiteral("110000000"), QStringLiteral("bank"), QStringLiteral("none")));
     ASSERT_TRUE(waitUntil([&] { return !model->isStale(); }));
     EXPECT_NE(model->data(price, Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
     EXPECT_FALSE(window->Quotes->lbStale->isVisible());
     EXPECT_EQ(page->staleTexts.value(page->staleTexts.size() - 1, QStringLiteral("?")), QString());
+    EXPECT_TRUE(DisplayedQuotes::ConfirmationNote().isEmpty());
     EXPECT_GE(page->references, bankRefreshes - 1) << "every bank hand-over refreshes the reference rates";
 }
 

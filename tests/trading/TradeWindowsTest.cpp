@@ -45,6 +45,7 @@
 #include "trading/windows/TradeDialogs.h"
 #include "trading/windows/TProgressFM.h"
 #include "trading/windows/TTransConfirmDlg.h"
+#include "shell/core/DisplayedQuotes.h"
 #include "trading/windows/TradeWindows.h"
 
 #include <QApplication>
@@ -402,6 +403,29 @@ TEST_F(TradeWindowsTest, BuysAndSellsOnDemandDeposits)
         EXPECT_EQ(pages.demand->edPwd->text(), QString()); // the session keeps no trade password
         EXPECT_TRUE(window->isEnabled());
     }
+}
+
+// While the quote feed is stale the confirmation says that the prices on
+// screen are old; its own rate is the bank's fresh quote either way.
+TEST_F(TradeWindowsTest, TheConfirmationSaysWhenTheQuotesOnScreenAreStale)
+{
+    open();
+    for (const bool stale : {true, false}) {
+        SCOPED_TRACE(stale ? "stale" : "current");
+        DisplayedQuotes::SetStale(stale, QStringLiteral("行情已中断 10:15:00"));
+        fillDemand(14, 27, true, 10);
+        DialogDriver driver;
+        QString note = QStringLiteral("(none)");
+        driver.onQuoted = [&note](TInstantConfirmDlg *d) {
+            note = d->lbStaleNote ? d->lbStaleNote->text() : QString();
+            d->BtnCancel->click();
+        };
+        submit(pages.demand);
+        EXPECT_EQ(driver.confirmations, 1);
+        EXPECT_EQ(note.contains(QStringLiteral("行情已中断 10:15:00")), stale) << note.toStdString();
+        EXPECT_EQ(note.isEmpty(), !stale);
+    }
+    DisplayedQuotes::SetStale(false, {});
 }
 
 TEST_F(TradeWindowsTest, BuysOnFixedTermDeposits)

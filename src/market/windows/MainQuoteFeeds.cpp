@@ -1,5 +1,7 @@
 #include "MainQuoteFeeds.h"
 
+#include "shell/core/DisplayedQuotes.h"
+
 #include "TCustomZhiShuFm.h"
 #include "TUserMarketFm.h"
 #include "model/TBranchBankController.h"
@@ -96,6 +98,7 @@ void MainQuoteFeeds::staleChanged(QuoteFeed feed, bool stale)
     if (!m_window || feed != QuoteFeed::Bank)
         return;
     const QString text = stale ? HealthOf(feed).StaleText() : QString();
+    DisplayedQuotes::SetStale(stale, text);
     m_window->Quotes->SetStale(stale, text);
     for (TTradePage *page : m_window->Trade->TradePages())
         page->SetQuotesStale(stale, text);

@@ -1,5 +1,7 @@
 #include "TTransConfirmDlg.h"
 
+#include "shell/core/DisplayedQuotes.h"
+
 #include "trading/core/TradeTexts.h"
 
 #include "bank/core/DiagnosticLog.h"
@@ -41,6 +43,16 @@ TInstantConfirmDlg::TInstantConfirmDlg(TBargaining &trade, int repeatsRemaining,
     lbAsk->setObjectName(QStringLiteral("lbAsk"));
     BodyLayout()->addWidget(lbStatus);
     BodyLayout()->addWidget(lbAsk);
+    if (const QString note = DisplayedQuotes::ConfirmationNote(); !note.isEmpty()) {
+        // The reference prices the customer looked at are old; this
+        // dialog's rate is the bank's fresh quote.
+        lbStaleNote = new QLabel(note, Body);
+        lbStaleNote->setObjectName(QStringLiteral("lbStaleNote"));
+        lbStaleNote->setTextFormat(Qt::PlainText);
+        lbStaleNote->setWordWrap(true);
+        lbStaleNote->setStyleSheet(QStringLiteral("color: #C00000;"));
+        BodyLayout()->addWidget(lbStaleNote);
+    }
     if (!fixedTerm) {
         // No close button in the frame; the buttons on a white band.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -42,6 +42,7 @@ public:
 
     QLabel *lbStatus = nullptr;
     QLabel *lbAsk = nullptr;
+    QLabel *lbStaleNote = nullptr; // only while the displayed quotes are stale
 
 public slots:
     void accept() override;
