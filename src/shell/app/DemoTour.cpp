@@ -9,6 +9,10 @@
 #include "model/TUser.h"
 #include "shell/windows/THelpFm.h"
 #include "shell/windows/TMainfm.h"
+#include "model/TMarketList.h"
+#include "shell/windows/TfmSelectCurr.h"
+#include "shell/windows/TFrameAcct.h"
+#include "shell/windows/TAccountFm.h"
 #include "bank/login/TLoginFm.h"
 #include "pictor/windows/TGifAnim.h"
 #include "shell/core/Startup.h"
@@ -35,6 +39,7 @@
 #endif
 
 #include <QApplication>
+#include <QMutexLocker>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
@@ -249,7 +254,7 @@ void DemoTour::tick()
                 return;
             }
             const QString page = m_pages.takeFirst();
-            if (showFinancePage(main, page, *next))
+            if (showAccountPage(main, page, *next) || showFinancePage(main, page, *next))
                 return;
             if (main->ShowPageByName(page))
                 QTimer::singleShot(SettleMs, main, [this, main, page, next] {
@@ -318,6 +323,42 @@ bool DemoTour::showFinancePage(TMainfm *main, const QString &page, const std::fu
     return false;
 }
 
+bool DemoTour::showAccountPage(TMainfm *main, const QString &page, const std::function<void()> &next)
+{
+    auto *account = qobject_cast<TAccountFm *>(main->Page(TMainfm::PageId::Account));
+    if (page != QLatin1String("TAccountFm") || !account || !main->ShowPage(TMainfm::PageId::Account))
+        return false;
+    // Wait (a few seconds at most) for the bank quote feed, then convert
+    // every holding into US dollars: the totals and the pie chart.
+    auto waited = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, main, account, next, waited, step] {
+        bool quoted = false;
+        if (BankMarketList && BankFeedLock) {
+            QMutexLocker lock(BankFeedLock);
+            quoted = BankMarketList->Count() > 0;
+        }
+        if (!quoted && ++*waited < 20) {
+            QTimer::singleShot(250, main, *step);
+            return;
+        }
+        account->Frame->SetTarget(QStringLiteral("14"));
+        // "折 算" asks which holdings to convert: all of them.
+        QTimer::singleShot(SettleMs, main, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *choice = qobject_cast<TfmSelectCurr *>(w); choice && choice->isVisible())
+                    choice->BtnOk->click();
+        });
+        account->Frame->Convert();
+        QTimer::singleShot(SettleMs, main, [this, main, next] {
+            shoot(main, QStringLiteral("TAccountFm"));
+            next();
+        });
+    };
+    (*step)();
+    return true;
+}
+
 void DemoTour::printAndHelp(TMainfm *main)
 {
     // The statement of the first foreign-currency sub-account over the last
@@ -376,7 +417,11 @@ void DemoTour::dealPages(TMainfm *main)
 void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
 {
 #if OSTREL_HAS_TRADING_WINDOWS
-    auto *page = main->findChild<TFrmJSTrans *>();
+    // The demand instant page itself (the order pages derive from it).
+    TFrmJSTrans *page = nullptr;
+    for (auto *p : main->findChildren<TFrmJSTrans *>())
+        if (p->metaObject() == &TFrmJSTrans::staticMetaObject)
+            page = p;
     const QString password = qEnvironmentVariable("OSTREL_TOUR_TRADE_PASSWORD");
     if (!page || !page->BtnOk || password.isEmpty() || !page->isVisible()) {
         done();

@@ -45,6 +45,9 @@ private:
     void fillLogin(QWidget *loginForm);
     // The upgrade confirmation and the busy strip, after the pages.
     void showExtras(QWidget *main);
+    // The account page with its totals and pie chart converted into
+    // US dollars once the quotes have come; false for other pages.
+    bool showAccountPage(TMainfm *main, const QString &page, const std::function<void()> &next);
     // The calendar with a note, and the profit page after a statement
     // download; false for other pages.
     bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);
