@@ -1,6 +1,13 @@
 #include "BankClock.h"
 
-BankClock::BankClock() : m_base(QDateTime::currentDateTime()), m_setAt(std::chrono::steady_clock::now()) {}
+#include <QTimeZone>
+
+BankClock::BankClock() : m_base(beijingNow()), m_setAt(std::chrono::steady_clock::now()) {}
+
+QDateTime BankClock::beijingNow()
+{
+    return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(8 * 3600));
+}
 
 QDateTime BankClock::now() const
 {

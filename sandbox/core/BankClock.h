@@ -5,11 +5,15 @@
 
 // The bank's clock: a date-time that runs with the wall clock from the moment
 // it was set, or stands still when frozen. Tests set and advance it; the
-// demo lets it run from the real time.
+// demo lets it run from the real time. The bank keeps Beijing time, whatever
+// the zone of the machine it runs on.
 class BankClock
 {
 public:
     BankClock();
+
+    // The current Beijing time (UTC+8 all year).
+    static QDateTime beijingNow();
 
     QDateTime now() const;
     bool isFrozen() const { return m_frozen; }

@@ -116,7 +116,7 @@ bool SandboxBank::resetLocked(const QDateTime &clock, bool frozen, QString *erro
         setting.start = clock;
         setting.frozen = frozen;
     }
-    QDateTime start = setting.start.isValid() ? setting.start : QDateTime::currentDateTime();
+    QDateTime start = setting.start.isValid() ? setting.start : BankClock::beijingNow();
     start = start.addMSecs(-start.time().msec());
     BankBook book;
     if (!ScenarioLoader::load(m_scenario, start, &book, error))

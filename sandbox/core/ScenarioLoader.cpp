@@ -1,5 +1,7 @@
 #include "ScenarioLoader.h"
 
+#include "BankClock.h"
+
 #include "Ledger.h"
 #include "Pricing.h"
 
@@ -337,7 +339,7 @@ bool ScenarioLoader::readClock(const QByteArray &json, ClockSetting *clock, QStr
         const QJsonObject o = parseRoot(json).value(QLatin1String("clock")).toObject();
         const QString start = str(o, "start", QStringLiteral("now"));
         clock->start = start == QLatin1String("now") ? QDateTime()
-                                                      : parseTime(start, QDateTime::currentDateTime(), QStringLiteral("clock"));
+                                                      : parseTime(start, BankClock::beijingNow(), QStringLiteral("clock"));
         clock->frozen = flag(o, "frozen", false);
         return true;
     } catch (const LoadError &e) {

@@ -1,4 +1,5 @@
 #include "TBargaining.h"
+#include "TServerClock.h"
 
 #include "platform/core/Formats.h"
 
@@ -6,7 +7,7 @@
 
 TDelegate::TDelegate(TSettings *settings, TAccount *owner) : TBargaining(settings, owner)
 {
-    BeginDate = Formats::today();
+    BeginDate = ProgramToday();
     EndDate = BeginDate;
 }
 

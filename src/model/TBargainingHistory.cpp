@@ -1,4 +1,5 @@
 #include "TBargainingHistory.h"
+#include "TServerClock.h"
 
 #include "platform/core/Formats.h"
 
@@ -28,7 +29,7 @@ TBargainingDetail *TBargainingHistory::FindDealtDetail(const QString &contractNo
 
 TBargainingToday::TBargainingToday(TSettings *settings, TAccount *owner) : TBargainingHistory(settings, owner)
 {
-    BeginDate = Formats::today();
+    BeginDate = ProgramToday();
     EndDate = BeginDate;
 }
 

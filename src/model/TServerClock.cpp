@@ -1,5 +1,10 @@
 #include "TServerClock.h"
 
+#include "SharedInstances.h"
+#include "TSettings.h"
+
+#include <cmath>
+
 #include "platform/core/Formats.h"
 
 #include <QDateTime>
@@ -81,4 +86,14 @@ QTimeZone TServerClock::BeijingZone(const QByteArray &zoneId)
 double TServerClock::BeijingNow()
 {
     return Formats::toDays(QDateTime::currentDateTimeUtc().toTimeZone(BeijingZone()));
+}
+
+double ProgramNow()
+{
+    return Settings ? Settings->ServerTime.Now() : TServerClock::BeijingNow();
+}
+
+double ProgramToday()
+{
+    return std::floor(ProgramNow());
 }

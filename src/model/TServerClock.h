@@ -55,3 +55,10 @@ private:
     double m_anchor = 0;
     qint64 m_anchorMs = 0;
 };
+
+// The program's clock: Settings->ServerTime once the settings exist, else
+// Beijing time from UTC. Dates sent to the bank and times compared with the
+// bank's are read from it, never from the computer's own clock.
+double ProgramNow();
+// Its day (the fraction cut off).
+double ProgramToday();

@@ -2,6 +2,7 @@
 // cannot stage: a failure on a later statement page, page counts beyond
 // belief, requests refused before anything is sent.
 
+#include "model/TServerClock.h"
 #include "BankTestSupport.h"
 #include "bank/core/EAnswerError.h"
 #include "model/TAccount.h"
@@ -104,7 +105,8 @@ TEST_F(OperationsTest, TodaysListAsksForToday)
     t.TransType = QStringLiteral("3115");
     TGetData::LoadToday(t);
     ASSERT_EQ(server.requests().size(), 1u);
-    const QByteArray today = Formats::bankDate(Formats::today()).toLatin1();
+    // The bank's today: Beijing's date, not the computer's.
+    const QByteArray today = Formats::bankDate(ProgramToday()).toLatin1();
     EXPECT_EQ(server.requests()[0].param("STARTDATE"), today);
     EXPECT_EQ(server.requests()[0].param("ENDDATE"), today);
     EXPECT_EQ(server.requests()[0].param("TXCODE"), QByteArray("320600"));

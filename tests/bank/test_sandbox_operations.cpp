@@ -5,6 +5,7 @@
 // faults.
 
 #include "bank/core/BankCookieJar.h"
+#include "model/TServerClock.h"
 #include "model/BankGateway.h"
 #include "bank/core/BankQuery.h"
 #include "bank/core/BankNetwork.h"
@@ -219,7 +220,7 @@ TEST_F(SandboxTest, StatementPagesArePacedAndChained)
     TGetData::LoadSubAccounts(beijing);
     TInCom q(Settings);
     q.Account = beijing.SubAccounts.Item(1); // 27 lines, ten a page
-    q.EndDate = Formats::today();
+    q.EndDate = ProgramToday();
     q.BeginDate = q.EndDate - 90;
     const qint64 since = lastSeq();
     TGetData::LoadStatement(q);
@@ -320,7 +321,7 @@ TEST_F(SandboxTest, OrdersAppendedOrdersAndCancels)
     o.SellAmount = 1000;
     o.QuotePrice = 152.5;
     o.ShutRate = 0;
-    o.BeginDate = Formats::today();
+    o.BeginDate = ProgramToday();
     o.EndDate = o.BeginDate + 2;
     o.Execute();
     const QString placed = o.ContractNo;
@@ -333,7 +334,7 @@ TEST_F(SandboxTest, OrdersAppendedOrdersAndCancels)
     a.BuyCurrency = cur("14");
     a.QuotePrice = 148;
     a.ShutRate = 0;
-    a.BeginDate = a.EndDate = Formats::today();
+    a.BeginDate = a.EndDate = ProgramToday();
     a.Execute();
     const QString appended = a.ContractNo;
     EXPECT_NE(appended, placed);
@@ -380,7 +381,7 @@ TEST_F(SandboxTest, DealQueryPagesArePaced)
     TBargainingHistory &h = *BargainingHistory;
     h.TransType = QStringLiteral("3115");
     h.ContractNo.clear();
-    h.EndDate = Formats::today();
+    h.EndDate = ProgramToday();
     h.BeginDate = h.EndDate - 70;
     h.Details.Clear();
     const qint64 since = lastSeq();
@@ -439,12 +440,12 @@ TEST_F(SandboxTest, PacingBetweenPagesNeverBlocksTheEventLoop)
     TGetData::LoadSubAccounts(beijing);
     TInCom statement(Settings);
     statement.Account = beijing.SubAccounts.Item(1); // 27 lines, ten a page
-    statement.EndDate = Formats::today();
+    statement.EndDate = ProgramToday();
     statement.BeginDate = statement.EndDate - 90;
     TBargainingHistory &history = *BargainingHistory;
     history.TransType = QStringLiteral("3115"); // 29 deals, ten a page
     history.ContractNo.clear();
-    history.EndDate = Formats::today();
+    history.EndDate = ProgramToday();
     history.BeginDate = history.EndDate - 70;
     const struct {
         const char *name;

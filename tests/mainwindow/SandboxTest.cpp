@@ -3,6 +3,8 @@
 // statement over several pages, the keep-alive alternation on the wire.
 
 #include "bank/core/BankCookieJar.h"
+#include "model/TServerClock.h"
+#include "platform/core/Formats.h"
 #include "bank/core/BankNetwork.h"
 #include "bank/core/BankBrowser.h"
 #include "BankTestSupport.h"
@@ -145,8 +147,8 @@ TEST_F(MainSandboxTest, StatementOverSeveralPages)
             usd = s.get();
     ASSERT_NE(usd, nullptr);
     TAcctDetailfm dlg(*usd, window);
-    dlg.edtBeginDate->setDate(QDate::currentDate().addDays(-100));
-    dlg.edtEndDate->setDate(QDate::currentDate());
+    dlg.edtBeginDate->setDate(Formats::dateOf(ProgramNow()).addDays(-100));
+    dlg.edtEndDate->setDate(Formats::dateOf(ProgramNow()));
     const qint64 since = lastSeq();
     dlg.Query();
     EXPECT_EQ(dlg.Model->rowCount(), 27);

@@ -1,4 +1,5 @@
 #include "TGetData.h"
+#include "model/TServerClock.h"
 
 #include "AnswerCheck.h"
 #include "AnswerDocument.h"
@@ -437,7 +438,7 @@ void TGetData::LoadToday(TBargainingToday &query)
 {
     const auto branch = CurrentBranchController();
     ownerOf(query.Owner);
-    const double today = Formats::today();
+    const double today = ProgramToday();
     const bool deals = query.ListsDeals();
     {
         Session session;
@@ -453,7 +454,7 @@ void TGetData::KeepAliveOrders(const TAccount &account)
     try {
         if (TransactionGuard::Busy() || !Settings)
             return;
-        const double today = Formats::today();
+        const double today = ProgramToday();
         NavigateNoWait(TransactionUrls::DealList(*Settings, account, today, today, 1, 1));
     } catch (...) {
     }

@@ -1,4 +1,5 @@
 #include "ReportDocument.h"
+#include "model/TServerClock.h"
 
 #include "model/SharedInstances.h"
 #include "model/TAccount.h"
@@ -87,7 +88,7 @@ ReportHeading HeadingOf(const ReportContext &context)
     if (no.isEmpty() && CurrentAccount)
         no = CurrentAccount->AccountNo;
     h.accountNo = AccountTexts::MaskAccountNo(no);
-    const double now = Settings ? Settings->ServerTime.Now() : Formats::now();
+    const double now = ProgramNow();
     h.printTime = Formats::formatDateTime(now);
     const auto day = [](const QDate &d) { return d.toString(QLatin1String(Formats::kDateFormat)); };
     if (context.begin.isValid() && context.end.isValid())

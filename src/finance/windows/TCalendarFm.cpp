@@ -1,4 +1,5 @@
 #include "TCalendarFm.h"
+#include "model/TServerClock.h"
 
 #include "TEditDiaryFm.h"
 #include "TkvCalendar.h"
@@ -20,7 +21,7 @@ namespace {
 
 QDate serverDate()
 {
-    return Formats::dateOf(Settings ? Settings->ServerTime.Now() : Formats::now());
+    return Formats::dateOf(ProgramNow());
 }
 
 QString currentUserId()

@@ -1,4 +1,5 @@
 #include "TProfitFm.h"
+#include "model/TServerClock.h"
 
 #include "controls/windows/ListGrid.h"
 #include "finance/core/ProfitAnalysis.h"
@@ -44,7 +45,7 @@ const QString kLocalCurrency = QStringLiteral("01");
 
 QDate serverDate()
 {
-    return Formats::dateOf(Settings ? Settings->ServerTime.Now() : Formats::now());
+    return Formats::dateOf(ProgramNow());
 }
 
 QDateEdit *dateEdit(QWidget *parent, const char *name)

@@ -1,4 +1,6 @@
 #include "TkvCalendar.h"
+#include "platform/core/Formats.h"
+#include "model/TServerClock.h"
 
 #include "finance/core/LunarCalendar.h"
 
@@ -17,7 +19,7 @@ const QColor kSolarTermText(0x00, 0x80, 0x00);
 
 } // namespace
 
-TkvCalendar::TkvCalendar(QWidget *parent) : QWidget(parent), m_layout(QDate::currentDate())
+TkvCalendar::TkvCalendar(QWidget *parent) : QWidget(parent), m_layout(Formats::dateOf(ProgramNow()))
 {
     setObjectName(QStringLiteral("kvCalendar1"));
     setFocusPolicy(Qt::StrongFocus);

@@ -1,4 +1,5 @@
 #include "TAcctDetailfm.h"
+#include "model/TServerClock.h"
 
 #include "shell/core/AccountRefresh.h"
 #include "shell/core/AccountTexts.h"
@@ -56,7 +57,7 @@ TAcctDetailfm::TAcctDetailfm(const TAccount &sub, QWidget *parent)
     bar->addWidget(LabSubAcct);
     bar->addSpacing(16);
     bar->addWidget(new QLabel(QStringLiteral("发生日期：从"), this));
-    const double server = Settings ? Settings->ServerTime.Now() : Formats::now();
+    const double server = ProgramNow();
     const QDate today = Formats::dateOf(server);
     edtBeginDate = new QDateEdit(QDate(today.year(), today.month(), 1), this);
     edtBeginDate->setObjectName(QStringLiteral("edtBeginDate"));

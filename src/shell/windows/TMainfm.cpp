@@ -1,4 +1,5 @@
 #include "TMainfm.h"
+#include "model/TServerClock.h"
 
 #include "BankButtonGuard.h"
 #include "CustomQuotePanel.h"
@@ -353,7 +354,7 @@ void TMainfm::ApplyAccount()
         }
     }
     // 8.
-    const double server = Settings ? Settings->ServerTime.Now() : Formats::now();
+    const double server = ProgramNow();
     Trade->ResetCancelDates(Formats::dateOf(server));
     // 9.
     for (PageId id : {PageId::Account, PageId::Overview, PageId::DealList})

@@ -1,4 +1,5 @@
 #include "DealList.h"
+#include "model/TServerClock.h"
 
 #include "TradeTexts.h"
 
@@ -264,7 +265,7 @@ QString DealCellText(const TBargainingDetail &r, int column, const DealGridOptio
 
 // --- the model -----------------------------------------------------------------------------
 
-DealTableModel::DealTableModel(QObject *parent) : QAbstractTableModel(parent), m_today(Formats::today()) {}
+DealTableModel::DealTableModel(QObject *parent) : QAbstractTableModel(parent), m_today(ProgramToday()) {}
 
 void DealTableModel::SetOptions(const DealGridOptions &options)
 {
@@ -295,7 +296,7 @@ void DealTableModel::rebuild()
 void DealTableModel::ShowDetails()
 {
     beginResetModel();
-    m_today = Formats::today();
+    m_today = ProgramToday();
     rebuild();
     m_sortColumn = ColTransDate;
     m_sortOrder = Qt::AscendingOrder;
@@ -315,7 +316,7 @@ void DealTableModel::ReplaceList(TBargainDetailList &target, TBargainDetailList 
     beginResetModel();
     m_rows.clear();
     target.Swap(fresh);
-    m_today = Formats::today();
+    m_today = ProgramToday();
     rebuild();
     m_sortColumn = ColTransDate;
     m_sortOrder = Qt::AscendingOrder;

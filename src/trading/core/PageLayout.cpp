@@ -1,4 +1,6 @@
 #include "PageLayout.h"
+#include "platform/core/Formats.h"
+#include "model/TServerClock.h"
 
 #include "PageDefinition.h"
 
@@ -117,7 +119,7 @@ public:
     {
         m_page = layout.pageId;
         if (!m_context.serverDate.isValid())
-            m_context.serverDate = QDate::currentDate();
+            m_context.serverDate = Formats::dateOf(ProgramNow());
     }
 
     // Lays out the children of one gui element; `section` for the "3"

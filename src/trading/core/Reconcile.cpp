@@ -1,4 +1,5 @@
 #include "Reconcile.h"
+#include "model/TServerClock.h"
 
 #include "bank/core/DiagnosticLog.h"
 #include "model/ForexErrors.h"
@@ -102,7 +103,7 @@ QList<RecoveredAction> RecoverPending(TradeJournal &journal, TAccount &card)
         if (!action.accountNo.isEmpty() && action.accountNo != card.AccountNo)
             continue;
         // Today's lists say nothing about an action of an earlier day.
-        if (Formats::dateOf(action.time) != Formats::dateOf(Formats::now())) {
+        if (Formats::dateOf(action.time) != Formats::dateOf(ProgramNow())) {
             RecoveredAction old;
             old.action = action;
             old.result.verdict = ReconcileVerdict::CheckFailed;

@@ -1,4 +1,5 @@
 #include "TTransAction.h"
+#include "model/TServerClock.h"
 
 #include "BusyGuard.h"
 #include "TradeJournal.h"
@@ -94,7 +95,7 @@ TradeEnvironment TradeEnvironment::FromShared()
         QMutexLocker lock(BankFeedLock);
         return CrossRate(a, b, *BankMarketList);
     };
-    env.now = [] { return Formats::now(); };
+    env.now = [] { return ProgramNow(); };
     return env;
 }
 
@@ -144,7 +145,7 @@ DoTransResult TTransAction::DoTrans(TBargainingBase &request, bool showBusy, boo
             journal(QStringLiteral("done"), contract, QString());
     });
     afterDeal("building the deal record", [&] {
-        const double now = env.now ? env.now() : Formats::now();
+        const double now = env.now ? env.now() : ProgramNow();
         auto newRecord = [&](const TBargaining &t) {
             auto d = std::make_unique<TBargainingDetail>();
             d->ContractNo = t.ContractNo;

@@ -1,4 +1,5 @@
 #include "TradeJournal.h"
+#include "model/TServerClock.h"
 
 #include "bank/core/DiagnosticLog.h"
 #include "model/TAccount.h"
@@ -129,7 +130,7 @@ QString TradeJournal::Sent(JournalEntry entry)
                    .arg(++m_counter)
                    .arg(QRandomGenerator::global()->bounded(1000000));
     entry.event = QStringLiteral("sent");
-    entry.time = Formats::now();
+    entry.time = ProgramNow();
     return append(entry) ? entry.id : QString();
 }
 
@@ -140,7 +141,7 @@ bool TradeJournal::Outcome(const QString &id, const QString &event, const QStrin
     JournalEntry e;
     e.id = id;
     e.event = event;
-    e.time = Formats::now();
+    e.time = ProgramNow();
     e.contractNo = contractNo;
     e.text = text;
     return append(e);

@@ -1,4 +1,5 @@
 #include "TradeSession.h"
+#include "model/TServerClock.h"
 
 #include "TradeJournal.h"
 
@@ -87,7 +88,7 @@ ReconcileResult CheckUnknownOutcome(const TBargainingBase &request, const QStrin
         }
     }
     JournalEntry entry = built;
-    entry.time = Formats::now();
+    entry.time = ProgramNow();
     return Reconcile(entry, card, nullptr, refresh);
 }
 

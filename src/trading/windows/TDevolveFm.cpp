@@ -1,4 +1,5 @@
 #include "TDevolveFm.h"
+#include "model/TServerClock.h"
 
 #include "TFrmTransDetail.h"
 
@@ -59,7 +60,7 @@ TDevolveFm::TDevolveFm(QWidget *parent) : QWidget(parent), m_guard(new BankButto
     }
     edBegin->setObjectName(QStringLiteral("edBegin"));
     edEnd->setObjectName(QStringLiteral("edEnd"));
-    const double server = Settings ? Settings->ServerTime.Now() : Formats::now();
+    const double server = ProgramNow();
     const QDate day = Formats::dateOf(server);
     edBegin->setDate(QDate(day.year(), day.month(), 1));
     edEnd->setDate(day);
@@ -199,7 +200,7 @@ void TDevolveFm::Query()
         return;
     Grid->SetTransNoShown(false);
     const DealQuery q = CurrentQuery();
-    const double today = Formats::today();
+    const double today = ProgramToday();
     bool focusBegin = true;
     const QString refused = CheckQueryPeriod(q, today, &focusBegin);
     if (!refused.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "TOrderPages.h"
+#include "model/TServerClock.h"
 
 #include "TNumericEdit.h"
 #include "TradeDialogs.h"
@@ -52,7 +53,7 @@ void logLine(const QString &text)
 
 double clockNow()
 {
-    return Settings ? Settings->ServerTime.Now() : Formats::now();
+    return ProgramNow();
 }
 
 int keyOf(const QComboBox *box)
