@@ -5,6 +5,8 @@
 
 #include "BankTestSupport.h"
 
+#include <cmath>
+
 #include "model/TAccount.h"
 #include "model/TBargaining.h"
 #include "model/TBargainingHistory.h"
@@ -107,6 +109,25 @@ TEST(InstantTradeChecks, DemandAndFixedTermPagesInTheirOrder)
         EXPECT_EQ(check.ok, *c.message == 0) << c.what;
         EXPECT_EQ(check.message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(check.focus, QString::fromLatin1(c.focus)) << c.what;
+    }
+}
+
+// A quote answer is accepted only with a rate and a contract number.
+TEST(InstantTradeChecks, AQuoteWithoutRateOrContractCannotBeAccepted)
+{
+    const struct {
+        double ratio;
+        const char *contract;
+        bool usable;
+    } cases[] = {
+        {149.5, "C0001", true}, {0, "C0001", false}, {-1, "C0001", false},
+        {std::nan(""), "C0001", false}, {149.5, "", false}, {149.5, "  ", false},
+    };
+    for (const auto &c : cases) {
+        TBargaining quoted(nullptr, nullptr);
+        quoted.Ratio = c.ratio;
+        quoted.ContractNo = QString::fromLatin1(c.contract);
+        EXPECT_EQ(UnusableQuoteReason(quoted).isEmpty(), c.usable) << c.ratio << " '" << c.contract << "'";
     }
 }
 

@@ -49,6 +49,7 @@
 #include "trading/windows/TradeWindows.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -402,6 +403,39 @@ TEST_F(TradeWindowsTest, BuysAndSellsOnDemandDeposits)
         EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 0);
         EXPECT_EQ(pages.demand->edPwd->text(), QString()); // the session keeps no trade password
         EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+// A held Enter key counts once while a trade flow is open: its repeats never
+// reach a dialog (they would close a success dialog and accept the next
+// confirmation of a chain unread). Other keys and a fresh press pass.
+TEST(TradeFlowKeys, AHeldEnterCountsOnceWhileAFlowIsOpen)
+{
+    struct Receiver : QObject {
+        QList<int> keys;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                keys << static_cast<QKeyEvent *>(e)->key();
+            return QObject::event(e);
+        }
+    };
+    // With a flow open, then after it has closed (the filter goes with it).
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "flow open" : "no flow");
+        auto flow = open ? TradeFlow::Begin(QStringLiteral("test")) : nullptr;
+        Receiver r;
+        const auto press = [&r](int key, bool repeat) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+            QCoreApplication::sendEvent(&r, &e);
+        };
+        press(Qt::Key_Return, false);
+        press(Qt::Key_Return, true);
+        press(Qt::Key_Enter, true);
+        press(Qt::Key_A, true);
+        press(Qt::Key_Return, false);
+        EXPECT_EQ(r.keys, open ? (QList<int>{Qt::Key_Return, Qt::Key_A, Qt::Key_Return})
+                               : (QList<int>{Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A, Qt::Key_Return}));
     }
 }
 

@@ -83,10 +83,13 @@ TNBSettingFm::TNBSettingFm(Hooks hooks, QWidget *parent)
 void TNBSettingFm::Confirm()
 {
     Settings->SaveDealPwd = ckbSaveDealPwd->isChecked();
+    // Without "保存交易密码" the session keeps no trade password: the one
+    // kept so far is dropped, not handed to the trade pages again.
+    const QString kept = Settings->SaveDealPwd ? edPwd->text() : QString();
     if (CurrentUser)
-        CurrentUser->TransPassword = edPwd->text();
+        CurrentUser->TransPassword = kept;
     if (m_hooks.setSessionTransPassword)
-        m_hooks.setSessionTransPassword(edPwd->text());
+        m_hooks.setSessionTransPassword(kept);
 
     const int item = cbExitOnIdle->currentIndex();
     Settings->ExitSysIdleTime = SessionKeeper::IdleSecondsForItem(item);

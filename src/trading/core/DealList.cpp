@@ -377,7 +377,9 @@ QVariant DealTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(((c >= ColOutSum && c <= ColDealPrice) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return c == ColDeleNo && m_options.shenzhen && !r->BankDefine1.isEmpty() ? r->BankDefine1 : QVariant();
+        // The bank's text, escaped: a tool tip would render markup.
+        return c == ColDeleNo && m_options.shenzhen && !r->BankDefine1.isEmpty() ? QVariant(r->BankDefine1.toHtmlEscaped())
+                                                                                : QVariant();
     default: return {};
     }
 }

@@ -1,6 +1,11 @@
 #include "TradeFlow.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
+
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -29,6 +34,47 @@ bool TradeFlowState::Active()
     return g_active;
 }
 
+namespace {
+
+// While a flow is open, a held Enter key does not go on confirming: its
+// repeats would close a success dialog and accept the next confirmation of
+// the chain (an appended order, a converted order's rate) unread. Only the
+// first press of Enter counts.
+class HeldEnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<HeldEnterFilter> g_heldEnter;
+
+void watchHeldEnter(bool on)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return;
+    if (on && !g_heldEnter) {
+        g_heldEnter = new HeldEnterFilter(app);
+        app->installEventFilter(g_heldEnter);
+    } else if (!on && g_heldEnter) {
+        app->removeEventFilter(g_heldEnter);
+        delete g_heldEnter;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TradeFlow> TradeFlow::Begin(const QString &what)
 {
     if (g_active)
@@ -40,6 +86,7 @@ TradeFlow::TradeFlow(const QString &what)
 {
     g_active = true;
     g_what = what;
+    watchHeldEnter(true);
     if (g_state)
         emit g_state->activeChanged(true);
 }
@@ -48,6 +95,7 @@ TradeFlow::~TradeFlow()
 {
     g_active = false;
     g_what.clear();
+    watchHeldEnter(false);
     if (g_state)
         emit g_state->activeChanged(false);
 }

@@ -247,3 +247,10 @@ ConfirmAmounts InstantConfirmAmounts(const TBargaining &trade, int kind, bool fu
     }
     return c;
 }
+
+QString UnusableQuoteReason(const TBargaining &quoted)
+{
+    if (!(quoted.Ratio > 0) || quoted.ContractNo.trimmed().isEmpty())
+        return QStringLiteral("银行返回的报价不完整（没有成交汇率或合同号），本次交易未提交，请稍后再试。");
+    return {};
+}

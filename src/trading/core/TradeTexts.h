@@ -84,6 +84,10 @@ struct ConfirmAmounts {
 // `kind` as above; `fullAmountBranch` is true on the branch whose typed
 // amount 9 means the whole balance.
 ConfirmAmounts InstantConfirmAmounts(const TBargaining &trade, int kind, bool fullAmountBranch);
+// Why a quote answer cannot be accepted (empty when it can): a rate that is
+// not above 0 or a missing contract number would let the customer confirm a
+// rate of 0 and send a deal the bank cannot tie to its quote.
+QString UnusableQuoteReason(const TBargaining &quoted);
 // The lines before the quote: name, " -元".
 QString PendingAmountLine(const QString &currencyName);
 // The amount the customer typed: SellAmount when TransDir is "1", else

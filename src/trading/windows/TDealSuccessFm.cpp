@@ -19,6 +19,7 @@ TDealSuccessFm::TDealSuccessFm(const DealSuccess &s, QWidget *parent) : QDialog(
     setModal(true);
     auto label = [this](const char *name, const QString &text, int row) {
         auto *l = new QLabel(text, this);
+        l->setTextFormat(Qt::PlainText); // the contract number is the bank's text
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(kLeft, kFirstTop + row * kStep, kWidth - 2 * kLeft, 20);
         return l;

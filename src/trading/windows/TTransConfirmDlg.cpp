@@ -107,6 +107,8 @@ void TInstantConfirmDlg::fetchQuote()
         failure = QStringLiteral("未知错误");
     }
     m_fetching = false;
+    if (failure.isEmpty())
+        failure = UnusableQuoteReason(m_trade);
     if (!failure.isEmpty()) {
         m_countdown->QuoteFailed();
         Msg::error(failure, QStringLiteral("创建交易失败！"));

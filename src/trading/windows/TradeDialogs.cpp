@@ -85,6 +85,7 @@ void TTradeDlg::SetLines(const QList<ConfirmLine> &lines)
             auto *caption = new QLabel(l.caption + QStringLiteral("："), Body);
             caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value = new QLabel(Body);
+            value->setTextFormat(Qt::PlainText); // values come from the bank and the lists
             value->setObjectName(QStringLiteral("value_") + l.caption);
             m_grid->addWidget(caption, row, 0);
             m_grid->addWidget(value, row, 1);
