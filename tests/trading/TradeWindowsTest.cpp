@@ -12,6 +12,7 @@
 #include "bank/core/TGetData.h"
 #include "bank/core/TWebDownloader.h"
 #include "model/ForexErrors.h"
+#include "model/IntList.h"
 #include "model/ModelOps.h"
 #include "model/TAccount.h"
 #include "model/TBargaining.h"
@@ -28,6 +29,7 @@
 #include "shell/core/TGetDataSessionBank.h"
 #include "shell/windows/MainCommands.h"
 #include "shell/windows/MainTimers.h"
+#include "shell/windows/ReminderPanel.h"
 #include "shell/windows/TAccountFm.h"
 #include "shell/windows/TFrameAcct.h"
 #include "shell/windows/TMainfm.h"
@@ -53,6 +55,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1428,4 +1431,80 @@ TEST_F(DealRowActionsTest, TimerReloadsBetweenRedrawsLeaveEveryRowOnItsRecord)
     window->Timers->Apply();
     EXPECT_GT(window->Timers->Counts.transTicks, ticksBefore + 3);
     EXPECT_GE(grid->Model->rowCount(), 3);
+}
+
+// The overview's panels chosen from their menu: shown and stacked from the
+// bottom (news 25 per cent, deals 28, the top-most filling the rest), an
+// empty page that offers the menu, and the news panel following the branch
+// without the branch ever changing the customer's saved choice.
+TEST_F(TradeWindowsTest, OverviewPanelsFollowTheChoiceAndTheBranch)
+{
+    open();
+    TCollFm *page = pages.overview;
+    ASSERT_NE(page, nullptr);
+    page->resize(800, 1000);
+    ASSERT_EQ(page->height(), 1000);
+    const auto geometry = [](QWidget *w) {
+        return w->isVisibleTo(w->parentWidget()) ? QString::number(w->y()) + QLatin1Char('+') + QString::number(w->height())
+                                                 : QStringLiteral("hidden");
+    };
+    const auto menuOffered = [&] {
+        bool shown = false;
+        QTimer::singleShot(30, page, [&] {
+            shown = page->PanelMenu->isVisible();
+            page->PanelMenu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), page->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(page, &event);
+        QTest::qWait(60);
+        return shown;
+    };
+    const struct {
+        bool acct, trans, info;
+        const char *acctAt, *transAt, *infoAt;
+    } cases[] = {
+        {true, true, true, "0+470", "470+280", "750+250"},
+        {false, false, true, "hidden", "hidden", "0+1000"},
+        {false, true, true, "hidden", "0+750", "750+250"},
+        {true, false, false, "0+1000", "hidden", "hidden"},
+        {false, false, false, "hidden", "hidden", "hidden"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acctAt) + " " + c.transAt + " " + c.infoAt);
+        page->miAcct->setChecked(c.acct);
+        page->miTrans->setChecked(c.trans);
+        page->miInfo->setChecked(c.info);
+        EXPECT_EQ(geometry(page->PnlAcct), QLatin1String(c.acctAt));
+        EXPECT_EQ(geometry(page->PnlTrans), QLatin1String(c.transAt));
+        EXPECT_EQ(geometry(page->PnlInfo), QLatin1String(c.infoAt));
+        EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), c.info ? 1 : 0);
+        EXPECT_EQ(menuOffered(), !c.acct && !c.trans && !c.info);
+    }
+
+    // 简要说明 is the main window's reminder panel.
+    page->miRemind->setChecked(true);
+    EXPECT_TRUE(window->Reminder->miDesc->isChecked());
+    page->miRemind->setChecked(false);
+    EXPECT_FALSE(window->Reminder->miDesc->isChecked());
+
+    // A branch without news hides the panel and its item; the choice stays
+    // and the panel is back on a branch with news. A panel the customer
+    // hid stays hidden across branches.
+    page->miInfo->setChecked(true);
+    ASSERT_TRUE(BranchDirectory::ChooseForBranch(QStringLiteral("420000000")));
+    page->ApplyBranch();
+    EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("hidden"));
+    EXPECT_FALSE(page->miInfo->isVisible());
+    EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), 1);
+    ASSERT_TRUE(BranchDirectory::ChooseForBranch(CurrentAccount->BranchId));
+    page->ApplyBranch();
+    EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("0+1000"));
+    EXPECT_TRUE(page->miInfo->isVisible());
+    page->miInfo->setChecked(false);
+    for (const QString &branch : {QStringLiteral("420000000"), CurrentAccount->BranchId}) {
+        ASSERT_TRUE(BranchDirectory::ChooseForBranch(branch));
+        page->ApplyBranch();
+        EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("hidden"));
+        EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), 0);
+    }
 }
