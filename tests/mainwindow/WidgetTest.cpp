@@ -395,6 +395,45 @@ TEST_F(MainWindowTest, UpdateSubAccountsAndThePieChart)
     EXPECT_EQ(page->SliceCount(), 0);
 }
 
+// "更新子账户信息" says it is done only when the update (310700) and the
+// fetch of the sub-accounts after it both worked; a failure of either is
+// told once, with the caption 交易失败！, and the frame keeps its rows.
+TEST_F(MainWindowTest, UpdateSubAccountsIsDoneOnlyWhenBothStepsWork)
+{
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 3; }, kWaitMs));
+    const struct {
+        const char *what;
+        bool failUpdate, failRefresh;
+        QStringList calls;
+        bool done;
+    } cases[] = {
+        {"both work", false, false, {"UpdateSubAccounts", "LoadSubAccounts"}, true},
+        {"the update fails", true, false, {"UpdateSubAccounts"}, false},
+        {"the refresh fails", false, true, {"UpdateSubAccounts", "LoadSubAccounts"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bank.calls.clear();
+        boxes.clear();
+        bank.failNext = c.failUpdate;
+        bank.duringFetch = [&] {
+            if (c.failRefresh)
+                bank.failNext = true;
+        };
+        page->BtnUpdate->click();
+        bank.duringFetch = {};
+        EXPECT_EQ(bank.calls, c.calls);
+        EXPECT_EQ(boxes.filter(QStringLiteral("更新子账户信息完成！")).size(), c.done ? 1 : 0)
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.filter(QStringLiteral("交易失败！: ") + bank.failText).size(), c.done ? 0 : 1)
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(), 3);
+        EXPECT_TRUE(page->BtnUpdate->isEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, StatementWindow)
 {
     showWindow();
