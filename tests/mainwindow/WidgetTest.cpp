@@ -40,7 +40,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -450,6 +453,46 @@ TEST_F(MainWindowTest, StatementWindow)
     EXPECT_EQ(dlg.Model->rowCount(), 0);
     EXPECT_TRUE(boxes.contains(QStringLiteral("查询失败！: ") + bank.failText));
     EXPECT_TRUE(dlg.isEnabled());
+}
+
+// "导出" of the statement window: the shown columns in the order shown,
+// their display texts, UTF-8 with a byte-order mark; the same bytes from
+// the button; a file that cannot be written is told.
+TEST_F(MainWindowTest, StatementWindowExportsTheShownGrid)
+{
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 3; }, kWaitMs));
+    bank.statementLines = 3;
+    TAcctDetailfm dlg(*CurrentAccount->SubAccounts.Item(1), window);
+    dlg.Query();
+    ASSERT_EQ(dlg.Model->rowCount(), 3);
+    dlg.Grid->setColumnHidden(StatementModel::ColCunqi, true);
+    dlg.Grid->horizontalHeader()->moveSection(StatementModel::ColMark, 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.csv"));
+    ASSERT_TRUE(dlg.ExportTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("摘要,币种代码,发生日期,余额,收入,支出"));
+    const QModelIndex second = dlg.Model->index(1, StatementModel::Coldate);
+    EXPECT_EQ(lines[2], QStringLiteral("外汇买卖,14,") + second.data().toString()
+                            + QStringLiteral(",\"10,001.00\",0.00,2.00"));
+
+    const QString viaButton = dir.filePath(QStringLiteral("button.csv"));
+    dlg.askExportPath = [&](QWidget *) { return viaButton; };
+    dlg.BtnExport->click();
+    QFile copy(viaButton);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    boxes.clear();
+    EXPECT_FALSE(dlg.ExportTo(dir.filePath(QStringLiteral("no/such/dir/x.csv"))));
+    EXPECT_EQ(boxes.filter(QStringLiteral("导出失败：")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainWindowTest, OtherAccounts)

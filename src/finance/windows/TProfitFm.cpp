@@ -1,5 +1,6 @@
 #include "TProfitFm.h"
 
+#include "controls/core/GridCsv.h"
 #include "controls/windows/ListGrid.h"
 #include "finance/core/ProfitAnalysis.h"
 #include "finance/core/ProfitModels.h"

@@ -6,8 +6,9 @@
 #include "TTransConfirmDlg.h"
 #include "TradeDialogs.h"
 
-#include "controls/windows/BandedHeaderView.h"
+#include "controls/core/GridCsv.h"
 #include "controls/core/GridRoles.h"
+#include "controls/windows/BandedHeaderView.h"
 #include "model/ForexErrors.h"
 #include "model/SharedInstances.h"
 #include "model/TAccount.h"
@@ -191,7 +192,7 @@ QList<int> TFrmTransDetail::ShownColumns() const
 
 QByteArray TFrmTransDetail::ToCsv() const
 {
-    return GridCsv(*Model, ShownColumns(), GridRoles::BandRole);
+    return GridCsv::Write(*Model, ShownColumns(), GridRoles::BandRole);
 }
 
 void TFrmTransDetail::onHeaderClicked(int section)
