@@ -2,6 +2,7 @@
 // profit table, the profit grids' texts and their CSV.
 
 #include "FinanceTestSupport.h"
+#include "controls/core/GridCsv.h"
 #include "finance/core/CalendarLayout.h"
 #include "finance/core/ProfitAnalysis.h"
 #include "finance/core/ProfitModels.h"
@@ -301,7 +302,7 @@ TEST_F(ProfitTest, CsvQuotesFieldsThatNeedIt)
     m.Subject = QStringLiteral("支出");
     m.BargainingID = 7;
     model.setMovements({m});
-    const QString csv = QString::fromUtf8(GridCsv::Write(model, {MovementModel::Coldata}).mid(3));
+    const QString csv = QString::fromUtf8(GridCsv::Write(model, GridCsv::ColumnsBut(model, {MovementModel::Coldata})).mid(3));
     EXPECT_EQ(csv, QStringLiteral("发生日期,备注,币种,科目,金额,余额,存期\r\n"
                                   "2024-03-01,\"说\"\"好\"\",\n下行\",美元,支出,\"-1,234.00\",5.00,\r\n"));
 }

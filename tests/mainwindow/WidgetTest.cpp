@@ -40,7 +40,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -395,6 +398,45 @@ TEST_F(MainWindowTest, UpdateSubAccountsAndThePieChart)
     EXPECT_EQ(page->SliceCount(), 0);
 }
 
+// "更新子账户信息" says it is done only when the update (310700) and the
+// fetch of the sub-accounts after it both worked; a failure of either is
+// told once, with the caption 交易失败！, and the frame keeps its rows.
+TEST_F(MainWindowTest, UpdateSubAccountsIsDoneOnlyWhenBothStepsWork)
+{
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 3; }, kWaitMs));
+    const struct {
+        const char *what;
+        bool failUpdate, failRefresh;
+        QStringList calls;
+        bool done;
+    } cases[] = {
+        {"both work", false, false, {"UpdateSubAccounts", "LoadSubAccounts"}, true},
+        {"the update fails", true, false, {"UpdateSubAccounts"}, false},
+        {"the refresh fails", false, true, {"UpdateSubAccounts", "LoadSubAccounts"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bank.calls.clear();
+        boxes.clear();
+        bank.failNext = c.failUpdate;
+        bank.duringFetch = [&] {
+            if (c.failRefresh)
+                bank.failNext = true;
+        };
+        page->BtnUpdate->click();
+        bank.duringFetch = {};
+        EXPECT_EQ(bank.calls, c.calls);
+        EXPECT_EQ(boxes.filter(QStringLiteral("更新子账户信息完成！")).size(), c.done ? 1 : 0)
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.filter(QStringLiteral("交易失败！: ") + bank.failText).size(), c.done ? 0 : 1)
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(), 3);
+        EXPECT_TRUE(page->BtnUpdate->isEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, StatementWindow)
 {
     showWindow();
@@ -411,6 +453,46 @@ TEST_F(MainWindowTest, StatementWindow)
     EXPECT_EQ(dlg.Model->rowCount(), 0);
     EXPECT_TRUE(boxes.contains(QStringLiteral("查询失败！: ") + bank.failText));
     EXPECT_TRUE(dlg.isEnabled());
+}
+
+// "导出" of the statement window: the shown columns in the order shown,
+// their display texts, UTF-8 with a byte-order mark; the same bytes from
+// the button; a file that cannot be written is told.
+TEST_F(MainWindowTest, StatementWindowExportsTheShownGrid)
+{
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 3; }, kWaitMs));
+    bank.statementLines = 3;
+    TAcctDetailfm dlg(*CurrentAccount->SubAccounts.Item(1), window);
+    dlg.Query();
+    ASSERT_EQ(dlg.Model->rowCount(), 3);
+    dlg.Grid->setColumnHidden(StatementModel::ColCunqi, true);
+    dlg.Grid->horizontalHeader()->moveSection(StatementModel::ColMark, 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.csv"));
+    ASSERT_TRUE(dlg.ExportTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("摘要,币种代码,发生日期,余额,收入,支出"));
+    const QModelIndex second = dlg.Model->index(1, StatementModel::Coldate);
+    EXPECT_EQ(lines[2], QStringLiteral("外汇买卖,14,") + second.data().toString()
+                            + QStringLiteral(",\"10,001.00\",0.00,2.00"));
+
+    const QString viaButton = dir.filePath(QStringLiteral("button.csv"));
+    dlg.askExportPath = [&](QWidget *) { return viaButton; };
+    dlg.BtnExport->click();
+    QFile copy(viaButton);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    boxes.clear();
+    EXPECT_FALSE(dlg.ExportTo(dir.filePath(QStringLiteral("no/such/dir/x.csv"))));
+    EXPECT_EQ(boxes.filter(QStringLiteral("导出失败：")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainWindowTest, OtherAccounts)

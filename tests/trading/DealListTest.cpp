@@ -5,6 +5,7 @@
 
 #include "BankTestSupport.h"
 
+#include "controls/core/GridCsv.h"
 #include "controls/core/GridRoles.h"
 #include "model/BankGateway.h"
 #include "model/ForexErrors.h"
@@ -388,7 +389,7 @@ TEST_F(DealListTest, CsvOfTheShownGrid)
     DealTableModel model;
     model.SetSource(&list);
     model.ShowDetails();
-    const QByteArray csv = GridCsv(model, {ColDeleNo, ColInCurr, ColInSum}, GridRoles::BandRole);
+    const QByteArray csv = GridCsv::Write(model, {ColDeleNo, ColInCurr, ColInSum}, GridRoles::BandRole);
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);

@@ -12,6 +12,7 @@
 #include "bank/core/TGetData.h"
 #include "bank/core/TWebDownloader.h"
 #include "model/ForexErrors.h"
+#include "model/IntList.h"
 #include "model/ModelOps.h"
 #include "model/TAccount.h"
 #include "model/TBargaining.h"
@@ -22,10 +23,13 @@
 #include "model/TUser.h"
 #include "platform/core/MessageBoxes.h"
 #include "shell/core/MainTimings.h"
+#include "shell/core/NotificationRouter.h"
+#include "shell/core/OverviewLayout.h"
 #include "shell/core/SubAccountModel.h"
 #include "shell/core/TGetDataSessionBank.h"
 #include "shell/windows/MainCommands.h"
 #include "shell/windows/MainTimers.h"
+#include "shell/windows/ReminderPanel.h"
 #include "shell/windows/TAccountFm.h"
 #include "shell/windows/TFrameAcct.h"
 #include "shell/windows/TMainfm.h"
@@ -40,6 +44,7 @@
 #include "trading/windows/TDevolveFm.h"
 #include "trading/windows/TFrmTransDetail.h"
 #include "trading/windows/TFrmJSTrans.h"
+#include "trading/windows/TJsTransPopupFm.h"
 #include "trading/windows/TNumericEdit.h"
 #include "trading/windows/TOrderPages.h"
 #include "trading/windows/TradeDialogs.h"
@@ -52,6 +57,7 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1185,4 +1191,378 @@ TEST_F(TradeWindowsTest, DealPagesShowTodaysTrade)
     const QString line = lines.filter(contract).value(0);
     EXPECT_TRUE(line.contains(QStringLiteral("美元")) && line.contains(QStringLiteral("日元"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(",10.00,"))) << line.toStdString();
+}
+
+namespace {
+
+// Answers every dialog of a row action: the order-to-instant pop-up, the
+// appended-order pop-up (take-profit 140), the confirmations (the instant
+// one once quoted) and the success dialogs. `onFirst` runs once, on the
+// first dialog of the action, before it is answered.
+class RowActionDriver : public QObject
+{
+public:
+    std::function<void()> onFirst;
+    QStringList seen;
+
+    RowActionDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &RowActionDriver::scan);
+        m_timer.start(5);
+    }
+
+private:
+    void scan()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<QDialog *>(w) || !w->isVisible() || w->property("driven").toBool())
+                continue;
+            if (auto *c = qobject_cast<TInstantConfirmDlg *>(w);
+                c && c->Countdown().state() != QuoteCountdown::State::Quoted)
+                continue;
+            w->setProperty("driven", true);
+            seen << QString::fromLatin1(w->metaObject()->className());
+            if (onFirst) {
+                auto first = std::move(onFirst);
+                onFirst = {};
+                first();
+            }
+            if (auto *p = qobject_cast<TJsTransPopupFm *>(w)) {
+                p->BtnOk->click();
+            } else if (auto *a = qobject_cast<TAddTransPopupFm *>(w)) {
+                a->FrmAddTrans1->edHangSum->SetValue(140);
+                a->FrmAddTrans1->edPwd->setText(QStringLiteral("888888"));
+                a->FrmAddTrans1->BtnOk->click();
+            } else if (auto *s = qobject_cast<TDealSuccessFm *>(w)) {
+                s->BtnClose->click();
+            } else if (auto *d = qobject_cast<TTradeDlg *>(w)) {
+                d->BtnOk->click();
+            }
+        }
+    }
+    QTimer m_timer;
+};
+
+} // namespace
+
+class DealRowActionsTest : public OrderWindowsTest
+{
+public:
+    void SetUp() override
+    {
+        OrderWindowsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        open();
+        // The 操作 band is shown for certificate sessions; the sandbox
+        // answers at the one address.
+        Settings->DataSvrIpWithCer = Settings->DataSvrIp;
+        Settings->UseCert = true;
+        ASSERT_TRUE(OnlyDemandDeposits);
+        pages.overview->ChoosePanel(QLatin1String(OverviewLayout::kTrans), true);
+    }
+    void TearDown() override
+    {
+        Settings->UseCert = false;
+        OrderWindowsTest::TearDown();
+    }
+
+    // A demand order (10 dollars for yen) placed on the order page.
+    QString placeOrder()
+    {
+        fillOrder(999, 0);
+        OrderDialogDriver driver;
+        pages.order->BtnOk->click();
+        waitFlow();
+        EXPECT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        return lastContract()[QStringLiteral("contractNo")].toString();
+    }
+    // The history grid with today's records (当天全部 on the query page).
+    void queryHistory()
+    {
+        window->ShowPage(MainPageId::DealList);
+        pages.dealList->RBToday->setChecked(true);
+        pages.dealList->Query();
+    }
+    static QString cell(TFrmTransDetail *grid, const QString &contract, int column)
+    {
+        const int row = grid->Model->RowOf(contract);
+        return row < 0 ? QStringLiteral("<no row>") : grid->Model->data(grid->Model->index(row, column), Qt::DisplayRole).toString();
+    }
+    // Clicks the row's link and runs the action to its end.
+    void clickLink(TFrmTransDetail *grid, const QString &contract, int column)
+    {
+        const int row = grid->Model->RowOf(contract);
+        ASSERT_GE(row, 0) << contract.toStdString();
+        const QModelIndex index = grid->Model->index(row, column);
+        grid->scrollTo(index);
+        const QRect r = grid->visualRect(index);
+        ASSERT_TRUE(r.isValid() && grid->viewport()->isVisible());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        // The action starts once the click is handled and runs its dialogs
+        // inside this wait.
+        QTest::qWait(50);
+        waitFlow();
+    }
+    QString status(const TBargainingHistory *list, const QString &contract)
+    {
+        const TBargainingDetail *d = list->FindDetail(contract);
+        return d ? d->StatusCode : QStringLiteral("<none>");
+    }
+};
+
+// 撤单 from either grid sends one cancel and leaves the order closed in
+// both lists and both grids, with no live link left.
+TEST_F(DealRowActionsTest, CancelFromTodayOrHistoryMarksBothLists)
+{
+    const struct {
+        const char *from;
+        bool history;
+    } cases[] = {{"today's list", false}, {"the history list", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        const QString no = placeOrder();
+        queryHistory();
+        ASSERT_EQ(cell(pages.overview->Deals, no, ColDeleCancel), QStringLiteral("撤单"));
+        ASSERT_EQ(cell(pages.dealList->Grid, no, ColDeleCancel), QStringLiteral("撤单"));
+        if (!c.history)
+            window->ShowPage(MainPageId::Overview);
+        TFrmTransDetail *grid = c.history ? pages.dealList->Grid : pages.overview->Deals;
+        RowActionDriver driver;
+        const qint64 since = lastSeq();
+        clickLink(grid, no, ColDeleCancel);
+        EXPECT_EQ(count(since, "320400"), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("2"));
+        EXPECT_EQ(status(BargainingToday, no), QStringLiteral("2"));
+        EXPECT_EQ(status(BargainingHistory, no), QStringLiteral("2"));
+        EXPECT_EQ(cell(pages.overview->Deals, no, ColDeleCancel), QString());
+        EXPECT_EQ(cell(pages.dealList->Grid, no, ColDeleCancel), QString());
+        EXPECT_EQ(cell(pages.dealList->Grid, no, ColDeleAdd), QString());
+    }
+}
+
+// 转实时交易 after a fixed-term send that failed and left its fields in
+// the shared trade request: the order is cancelled and the instant trade is
+// a demand one on the card with the session's password and no leftovers.
+// Without a trade password nothing is cancelled.
+TEST_F(DealRowActionsTest, ConvertSetsEveryFieldAndNeedsATradePassword)
+{
+    const QString no = placeOrder();
+    window->ShowPage(MainPageId::Overview);
+    // What a failed fixed-term send leaves behind.
+    Bargaining->IsFixedTerm = true;
+    Bargaining->SubAcc = QStringLiteral("00009");
+    Bargaining->TransPassword.clear();
+    Bargaining->BillFlag = QStringLiteral("1");
+    Settings->ExtraTransParams = QStringLiteral("&LEFT=1");
+
+    CurrentUser->TransPassword.clear();
+    {
+        RowActionDriver driver;
+        const qint64 since = lastSeq();
+        clickLink(pages.overview->Deals, no, ColJsTrans);
+        EXPECT_TRUE(txcodes(since).isEmpty()) << txcodes(since).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("0"));
+        EXPECT_TRUE(boxes.filter(QStringLiteral("委托没有撤销")).size() == 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+
+    CurrentUser->TransPassword = QStringLiteral("888888");
+    RowActionDriver driver;
+    const qint64 since = lastSeq();
+    clickLink(pages.overview->Deals, no, ColJsTrans);
+    const QStringList sent = txcodes(since);
+    EXPECT_EQ(sent.count(QStringLiteral("320400")), 1) << sent.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("320102")), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("320100")), 1);
+    EXPECT_EQ(sent.count(QStringLiteral("320902")) + sent.count(QStringLiteral("320903")), 0);
+    EXPECT_LT(sent.indexOf(QStringLiteral("320400")), sent.indexOf(QStringLiteral("320102")));
+    const QByteArray quote = queryOf(since, "320102");
+    EXPECT_TRUE(quote.contains("TRANS_PASSWD=888888")) << quote.toStdString();
+    EXPECT_TRUE(quote.contains("BILL_FLAG=0")) << quote.toStdString(); // 钞, the pop-up's first choice
+    EXPECT_TRUE(quote.contains("TRANS_DIR=1") && quote.contains("SELL_CUR_TYPE=14") && quote.contains("BUY_CUR_TYPE=27"))
+        << quote.toStdString();
+    EXPECT_FALSE(quote.contains("LEFT")) << quote.toStdString();
+    EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("2"));
+    const QJsonObject deal = lastContract();
+    EXPECT_NE(deal[QStringLiteral("contractNo")].toString(), no);
+    EXPECT_NEAR(deal[QStringLiteral("sellAmount")].toString().toDouble(), 10, 0.005);
+    EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
+}
+
+// 追加挂单 from today's grid: the pop-up's values, one confirmation and one
+// appended order on the bank for that contract.
+TEST_F(DealRowActionsTest, AppendFromTheGridSendsOneAppendedOrder)
+{
+    const QString no = placeOrder();
+    window->ShowPage(MainPageId::Overview);
+    ASSERT_EQ(cell(pages.overview->Deals, no, ColDeleAdd), QStringLiteral("追加挂单"));
+    RowActionDriver driver;
+    const qint64 since = lastSeq();
+    clickLink(pages.overview->Deals, no, ColDeleAdd);
+    EXPECT_EQ(txcodes(since), QStringList{"321104"}) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(driver.seen.value(0), QStringLiteral("TAddTransPopupFm"));
+    EXPECT_EQ(driver.seen.value(1), QStringLiteral("TAddDeleConfirmDlg"));
+    const QJsonObject child = lastContract();
+    EXPECT_EQ(child[QStringLiteral("parent")].toString(), no);
+    EXPECT_EQ(child[QStringLiteral("quotePrice")].toString(), QStringLiteral("140.0000"));
+    EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
+}
+
+// Reloads while a row action runs: the timer's reload waits for the action
+// and then runs; a list reloaded while the convert pop-up is open, in which
+// the order was dealt meanwhile, is what the action reads: nothing is
+// cancelled.
+TEST_F(DealRowActionsTest, ReloadDuringARowActionActsOnNoStaleRow)
+{
+    MainTimingValues fast;
+    fast.secondMs = 20;
+    MainTimings::Override timings(fast);
+    {
+        const QString no = placeOrder();
+        window->ShowPage(MainPageId::Overview);
+        Settings->RefreshTransItvl = 1;
+        window->Timers->Apply();
+        RowActionDriver driver;
+        int fetchesWhileOpen = -1;
+        qint64 openSeq = 0;
+        driver.onFirst = [&] {
+            openSeq = lastSeq();
+            const int ticks = window->Timers->Counts.transTicks;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.transTicks >= ticks + 2; }, kWaitMs));
+            fetchesWhileOpen = count(openSeq, "320600") + count(openSeq, "320800");
+        };
+        const int ranBefore = window->Timers->Counts.deferredRun;
+        const qint64 since = lastSeq();
+        clickLink(pages.overview->Deals, no, ColDeleCancel);
+        EXPECT_EQ(fetchesWhileOpen, 0);
+        EXPECT_EQ(count(since, "320400"), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers->Counts.deferredRun > ranBefore; }, kWaitMs));
+        Settings->RefreshTransItvl = 0;
+        window->Timers->Apply();
+        QTest::qWait(50);
+        EXPECT_EQ(cell(pages.overview->Deals, no, ColDeleCancel), QString());
+        EXPECT_EQ(status(BargainingToday, no), QStringLiteral("2"));
+    }
+
+    const QString no = placeOrder();
+    window->ShowPage(MainPageId::Overview);
+    CurrentUser->TransPassword = QStringLiteral("888888");
+    RowActionDriver driver;
+    driver.onFirst = [&] {
+        ASSERT_TRUE(bank->executeOrder(no));
+        pages.overview->ReloadToday();
+    };
+    const qint64 since = lastSeq();
+    clickLink(pages.overview->Deals, no, ColJsTrans);
+    EXPECT_EQ(count(since, "320400"), 0);
+    EXPECT_EQ(count(since, "320102"), 0);
+    EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("1"));
+    EXPECT_EQ(boxes.filter(QStringLiteral("已不是未成交的委托")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// Today's list redrawn while the deals timer reloads it: every row shows
+// the record it points at (the grid is filled without running events).
+TEST_F(DealRowActionsTest, TimerReloadsBetweenRedrawsLeaveEveryRowOnItsRecord)
+{
+    MainTimingValues fast;
+    fast.secondMs = 10;
+    MainTimings::Override timings(fast);
+    for (int i = 0; i < 3; ++i)
+        placeOrder();
+    window->ShowPage(MainPageId::Overview);
+    Settings->RefreshTransItvl = 1;
+    window->Timers->Apply();
+    const int ticksBefore = window->Timers->Counts.transTicks;
+    TFrmTransDetail *grid = pages.overview->Deals;
+    for (int round = 0; round < 30; ++round) {
+        window->Router->SendToMain(MsgDealsChanged, 1);
+        for (int row = 0; row < grid->Model->rowCount(); ++row) {
+            const TBargainingDetail *r = grid->Model->Record(row);
+            ASSERT_NE(r, nullptr);
+            ASSERT_EQ(BargainingToday->FindDetail(r->ContractNo), r);
+            EXPECT_EQ(grid->Model->data(grid->Model->index(row, ColDeleNo), Qt::DisplayRole).toString(), r->ContractNo);
+        }
+        grid->viewport()->repaint();
+        QTest::qWait(5);
+    }
+    Settings->RefreshTransItvl = 0;
+    window->Timers->Apply();
+    EXPECT_GT(window->Timers->Counts.transTicks, ticksBefore + 3);
+    EXPECT_GE(grid->Model->rowCount(), 3);
+}
+
+// The overview's panels chosen from their menu: shown and stacked from the
+// bottom (news 25 per cent, deals 28, the top-most filling the rest), an
+// empty page that offers the menu, and the news panel following the branch
+// without the branch ever changing the customer's saved choice.
+TEST_F(TradeWindowsTest, OverviewPanelsFollowTheChoiceAndTheBranch)
+{
+    open();
+    TCollFm *page = pages.overview;
+    ASSERT_NE(page, nullptr);
+    page->resize(800, 1000);
+    ASSERT_EQ(page->height(), 1000);
+    const auto geometry = [](QWidget *w) {
+        return w->isVisibleTo(w->parentWidget()) ? QString::number(w->y()) + QLatin1Char('+') + QString::number(w->height())
+                                                 : QStringLiteral("hidden");
+    };
+    const auto menuOffered = [&] {
+        bool shown = false;
+        QTimer::singleShot(30, page, [&] {
+            shown = page->PanelMenu->isVisible();
+            page->PanelMenu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), page->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(page, &event);
+        QTest::qWait(60);
+        return shown;
+    };
+    const struct {
+        bool acct, trans, info;
+        const char *acctAt, *transAt, *infoAt;
+    } cases[] = {
+        {true, true, true, "0+470", "470+280", "750+250"},
+        {false, false, true, "hidden", "hidden", "0+1000"},
+        {false, true, true, "hidden", "0+750", "750+250"},
+        {true, false, false, "0+1000", "hidden", "hidden"},
+        {false, false, false, "hidden", "hidden", "hidden"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acctAt) + " " + c.transAt + " " + c.infoAt);
+        page->miAcct->setChecked(c.acct);
+        page->miTrans->setChecked(c.trans);
+        page->miInfo->setChecked(c.info);
+        EXPECT_EQ(geometry(page->PnlAcct), QLatin1String(c.acctAt));
+        EXPECT_EQ(geometry(page->PnlTrans), QLatin1String(c.transAt));
+        EXPECT_EQ(geometry(page->PnlInfo), QLatin1String(c.infoAt));
+        EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), c.info ? 1 : 0);
+        EXPECT_EQ(menuOffered(), !c.acct && !c.trans && !c.info);
+    }
+
+    // 简要说明 is the main window's reminder panel.
+    page->miRemind->setChecked(true);
+    EXPECT_TRUE(window->Reminder->miDesc->isChecked());
+    page->miRemind->setChecked(false);
+    EXPECT_FALSE(window->Reminder->miDesc->isChecked());
+
+    // A branch without news hides the panel and its item; the choice stays
+    // and the panel is back on a branch with news. A panel the customer
+    // hid stays hidden across branches.
+    page->miInfo->setChecked(true);
+    ASSERT_TRUE(BranchDirectory::ChooseForBranch(QStringLiteral("420000000")));
+    page->ApplyBranch();
+    EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("hidden"));
+    EXPECT_FALSE(page->miInfo->isVisible());
+    EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), 1);
+    ASSERT_TRUE(BranchDirectory::ChooseForBranch(CurrentAccount->BranchId));
+    page->ApplyBranch();
+    EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("0+1000"));
+    EXPECT_TRUE(page->miInfo->isVisible());
+    page->miInfo->setChecked(false);
+    for (const QString &branch : {QStringLiteral("420000000"), CurrentAccount->BranchId}) {
+        ASSERT_TRUE(BranchDirectory::ChooseForBranch(branch));
+        page->ApplyBranch();
+        EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("hidden"));
+        EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), 0);
+    }
 }

@@ -199,39 +199,3 @@ QVariant MovementModel::headerData(int section, Qt::Orientation orientation, int
         return QString::fromLatin1(names[section]);
     return {};
 }
-
-// --- CSV ------------------------------------------------------------------------------------
-
-namespace GridCsv {
-
-namespace {
-
-QString field(QString text)
-{
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
-        text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-}
-
-} // namespace
-
-QByteArray Write(const QAbstractItemModel &model, const QList<int> &skipColumns)
-{
-    QString out;
-    auto line = [&](const std::function<QString(int)> &cell) {
-        QStringList fields;
-        for (int c = 0; c < model.columnCount(); ++c)
-            if (!skipColumns.contains(c))
-                fields << field(cell(c));
-        out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    line([&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
-    for (int r = 0; r < model.rowCount(); ++r)
-        line([&](int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); });
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-} // namespace GridCsv

@@ -56,10 +56,3 @@ private:
     std::vector<TBMovement> m_rows;
 };
 
-namespace GridCsv {
-// The model's display texts as CSV: the header captions, then every row;
-// fields with a comma, quote or line break are quoted, quotes doubled.
-// `skipColumns` are left out (hidden columns). UTF-8 with a byte-order
-// mark, so spreadsheet programs read the Chinese texts.
-QByteArray Write(const QAbstractItemModel &model, const QList<int> &skipColumns = {});
-} // namespace GridCsv

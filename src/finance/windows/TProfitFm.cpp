@@ -1,6 +1,7 @@
 #include "TProfitFm.h"
 #include "model/TServerClock.h"
 
+#include "controls/core/GridCsv.h"
 #include "controls/windows/ListGrid.h"
 #include "finance/core/ProfitAnalysis.h"
 #include "finance/core/ProfitModels.h"

@@ -128,18 +128,25 @@ void TAccountFm::UpdateSubAccounts()
     BtnUpdate->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
+    bool ok = false;
     try {
         SessionBank::Current().UpdateSubAccounts(*CurrentAccount);
+        // The refresh is told here whether it worked.
+        ok = AccountRefresh::FetchSubAccounts(*CurrentAccount, SessionBank::Current(), &error);
     } catch (...) {
         error = AccountRefresh::ErrorText(std::current_exception());
     }
     QApplication::restoreOverrideCursor();
-    if (error.isEmpty() && Frame->hooks.requestRefresh)
-        Frame->hooks.requestRefresh();
     BtnUpdate->setEnabled(BankButtonGuard::MayStart());
     m_updating = false;
-    if (!error.isEmpty())
+    if (!ok) {
         Msg::error(error, QStringLiteral("交易失败！"));
+        return;
+    }
+    // Every page shows the fetched sub-accounts.
+    if (hooks.notifyMain)
+        hooks.notifyMain(MsgAccountChanged, 1);
     else
-        Msg::information(QStringLiteral("更新子账户信息完成！"));
+        HandleNotification(MsgAccountChanged, 1);
+    Msg::information(QStringLiteral("更新子账户信息完成！"));
 }

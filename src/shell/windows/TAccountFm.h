@@ -25,6 +25,9 @@ public:
         std::function<void()> showOverview;
         // The fixed-term trade pages refresh their sub-account lists.
         std::function<void()> subAccountsShown;
+        // Notifications to the main window (the sub-accounts were fetched
+        // again: MsgAccountChanged with 1).
+        std::function<void(int message, int flag)> notifyMain;
     };
     Hooks hooks;
 
@@ -35,7 +38,8 @@ public:
 
     // New quotes: the converted totals and the pie again.
     void QuotesChanged();
-    // "更新子账户信息".
+    // "更新子账户信息": 310700, then the sub-accounts fetched again; done
+    // is said only when both worked.
     void UpdateSubAccounts();
     // Pie slices: target name + "(" + currency name + "折算)".
     int SliceCount() const;

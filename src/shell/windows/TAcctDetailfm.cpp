@@ -4,6 +4,7 @@
 #include "shell/core/AccountRefresh.h"
 #include "shell/core/AccountTexts.h"
 #include "BankButtonGuard.h"
+#include "controls/core/GridCsv.h"
 #include "PrintHook.h"
 #include "shell/core/SessionBank.h"
 #include "shell/core/StatementModel.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,8 +78,11 @@ TAcctDetailfm::TAcctDetailfm(const TAccount &sub, QWidget *parent)
     BtnPrint = new QPushButton(QStringLiteral("打印"), this);
     BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
     BtnPrint->setEnabled(PrintHook::Available());
+    BtnExport = new QPushButton(QStringLiteral("导出"), this);
+    BtnExport->setObjectName(QStringLiteral("BtnExport"));
     bar->addWidget(BtnQuery);
     bar->addWidget(BtnPrint);
+    bar->addWidget(BtnExport);
     layout->addLayout(bar);
 
     Model = new StatementModel(this);
@@ -102,6 +107,36 @@ TAcctDetailfm::TAcctDetailfm(const TAccount &sub, QWidget *parent)
         const QDate end = m_queriedBegin.isValid() ? m_queriedEnd : edtEndDate->date();
         PrintHook::PrintGrid(Grid, PrintHook::Statement, {m_sub->AccountNo, begin, end});
     });
+    connect(BtnExport, &QPushButton::clicked, this, [this] {
+        const QString path = askExportPath ? askExportPath(this)
+                                           : QFileDialog::getSaveFileName(this, QStringLiteral("导出"),
+                                                                          QStringLiteral("子账户明细.csv"),
+                                                                          QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty())
+            ExportTo(path);
+    });
+}
+
+QByteArray TAcctDetailfm::ToCsv() const
+{
+    QList<int> columns;
+    const QHeaderView *header = Grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!Grid->isColumnHidden(c))
+            columns << c;
+    }
+    return GridCsv::Write(*Model, columns);
+}
+
+bool TAcctDetailfm::ExportTo(const QString &path)
+{
+    QString error;
+    if (!GridCsv::Save(path, ToCsv(), &error)) {
+        Msg::warning(QStringLiteral("导出失败：") + error);
+        return false;
+    }
+    return true;
 }
 
 TAcctDetailfm::~TAcctDetailfm() = default;

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QDateEdit;
@@ -27,10 +28,19 @@ public:
     QDateEdit *edtEndDate = nullptr;
     QPushButton *BtnQuery = nullptr;
     QPushButton *BtnPrint = nullptr;
+    // "导出": the shown grid as CSV.
+    QPushButton *BtnExport = nullptr;
     QTableView *Grid = nullptr;
     StatementModel *Model = nullptr;
 
     bool Querying() const { return m_querying; }
+
+    // The shown columns, in the order shown, as CSV.
+    QByteArray ToCsv() const;
+    // Writes ToCsv() to `path`; a failure is told and gives false.
+    bool ExportTo(const QString &path);
+    // Asks where "导出" writes (a save dialog unless set); empty: nothing.
+    std::function<QString(QWidget *)> askExportPath;
 
 public slots:
     void Query();

@@ -210,6 +210,7 @@ void TMainfm::AttachAccountPage(TAccountFm *page)
         QApplication::restoreOverrideCursor();
     };
     page->hooks.showOverview = [this] { ShowPage(PageId::Overview); };
+    page->hooks.notifyMain = [this](int message, int flag) { Router->SendToMain(message, flag); };
     // The trade pages follow the balances and the sub-accounts shown.
     page->Frame->hooks.balancesShown = [this] {
         for (TTradePage *p : Trade->TradePages())

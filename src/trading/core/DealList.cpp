@@ -555,41 +555,6 @@ DealFetch RunDealQuery(TBargainingHistory &history, const DealQuery &q, bool she
     return f;
 }
 
-// --- export --------------------------------------------------------------------------------
-
-QByteArray GridCsv(const QAbstractItemModel &model, const QList<int> &columns, int bandRole)
-{
-    auto field = [](QString s) {
-        if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
-            || s.contains(QLatin1Char('\r'))) {
-            s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            s = QLatin1Char('"') + s + QLatin1Char('"');
-        }
-        return s;
-    };
-    QString out;
-    QStringList header;
-    for (int c : columns) {
-        QString caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (bandRole >= 0) {
-            const QString band = model.headerData(c, Qt::Horizontal, bandRole).toString();
-            if (!band.isEmpty() && !caption.isEmpty())
-                caption = band + QLatin1Char('-') + caption;
-            else if (caption.isEmpty())
-                caption = band;
-        }
-        header << field(caption);
-    }
-    out += header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList line;
-        for (int c : columns)
-            line << field(model.data(model.index(r, c), Qt::DisplayRole).toString());
-        out += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
 // --- order to instant trade ------------------------------------------------------------------
 
 void FillConvertTrade(TBargaining &trade, const TBargainingDetail &order, const QString &billFlag,

@@ -4,7 +4,7 @@
 // for them), the row actions each record offers, the table model over one
 // deal list, the fetches of today's list and of a deal query into a fresh
 // list (swapped in only on success), the query's checks and the client-side
-// filters, and the CSV text of a grid.
+// filters, and the fields of the instant trade that replaces an order.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -179,14 +179,6 @@ DealFetch RunDealQuery(TBargainingHistory &history, const DealQuery &query, bool
 // The client's filters: contract number text (not on the Shenzhen branch),
 // sold and bought currency. Removes from the last record to the first.
 void FilterDeals(TBargainDetailList &list, const DealQuery &query, bool shenzhen);
-
-// --- export -----------------------------------------------------------------
-
-// The shown grid as CSV: UTF-8 with a byte-order mark, the header captions
-// (band + caption where a band names the column) and the displayed texts of
-// the given columns in the model's row order; fields quoted where needed,
-// lines ended by CRLF.
-QByteArray GridCsv(const QAbstractItemModel &model, const QList<int> &columns, int bandRole = -1);
 
 // --- order to instant trade ------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "TFrmTransDetail.h"
 
+#include "controls/core/GridCsv.h"
 #include "controls/windows/TDropFM.h"
 #include "controls/windows/TMHDropDownList.h"
 #include "model/SharedInstances.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,9 +248,9 @@ void TDevolveFm::Print()
 
 bool TDevolveFm::ExportTo(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Grid->ToCsv()) < 0 || !f.flush()) {
-        Msg::warning(QStringLiteral("导出失败：") + f.errorString());
+    QString error;
+    if (!GridCsv::Save(path, Grid->ToCsv(), &error)) {
+        Msg::warning(QStringLiteral("导出失败：") + error);
         return false;
     }
     return true;

@@ -2,19 +2,24 @@
 
 #include "TDealSuccessFm.h"
 #include "TJsTransPopupFm.h"
+#include "TOrderPages.h"
 #include "TTransConfirmDlg.h"
 #include "TradeDialogs.h"
 
-#include "controls/windows/BandedHeaderView.h"
+#include "controls/core/GridCsv.h"
 #include "controls/core/GridRoles.h"
+#include "controls/windows/BandedHeaderView.h"
 #include "model/ForexErrors.h"
 #include "model/SharedInstances.h"
 #include "model/TAccount.h"
+#include "model/TBargaining.h"
 #include "model/TBargainingHistory.h"
 #include "model/TCurrency.h"
 #include "model/TSettings.h"
 #include "platform/core/MessageBoxes.h"
+#include "shell/core/AccountRefresh.h"
 #include "shell/core/NotificationRouter.h"
+#include "shell/core/SessionBank.h"
 #include "shell/windows/BankButtonGuard.h"
 #include "trading/core/InstantTrade.h"
 #include "trading/core/TTransAction.h"
@@ -34,7 +39,7 @@ const QColor kAlternate(0xEF, 0xEF, 0xEF);
 
 // Rows alternate "#EFEFEF" (first, third …) and white; the action columns
 // are drawn as links, 撤单 in 9-point type; a link that cannot run now
-// (追加挂单 without its pop-up) is grey and not underlined.
+// (追加挂单 without its shared request) is grey and not underlined.
 class DealDelegate : public QStyledItemDelegate
 {
 public:
@@ -187,7 +192,7 @@ QList<int> TFrmTransDetail::ShownColumns() const
 
 QByteArray TFrmTransDetail::ToCsv() const
 {
-    return GridCsv(*Model, ShownColumns(), GridRoles::BandRole);
+    return GridCsv::Write(*Model, ShownColumns(), GridRoles::BandRole);
 }
 
 void TFrmTransDetail::onHeaderClicked(int section)
@@ -216,8 +221,7 @@ bool TFrmTransDetail::linkActive(const QModelIndex &index) const
 
 bool TFrmTransDetail::AppendAvailable()
 {
-    // The appended-order pop-up is not part of the client yet.
-    return false;
+    return DelegateOpponent != nullptr;
 }
 
 void TFrmTransDetail::mouseMoveEvent(QMouseEvent *event)
@@ -259,6 +263,8 @@ void TFrmTransDetail::mouseReleaseEvent(QMouseEvent *event)
             self->RunCancel(contract);
         else if (column == ColJsTrans)
             self->RunConvert(contract);
+        else if (column == ColDeleAdd)
+            self->RunAppend(contract);
     });
 }
 
@@ -416,6 +422,50 @@ void TFrmTransDetail::RunConvert(const QString &contractNo)
         } catch (...) {
         }
         Msg::warning(notDone);
+    } catch (const std::exception &e) {
+        Msg::error(QString::fromLocal8Bit(e.what()), QStringLiteral("响应错误"));
+    }
+}
+
+void TFrmTransDetail::refreshAfterCheck()
+{
+    // After checking an appended order whose answer never came: the
+    // account, and today's deals fetched again by the overview page.
+    if (!CurrentAccount)
+        return;
+    QString error;
+    if (AccountRefresh::FetchSubAccounts(*CurrentAccount, SessionBank::Current(), &error))
+        notify(MsgAccountChanged, 1);
+    notify(MsgDealsChanged, 0);
+}
+
+void TFrmTransDetail::RunAppend(const QString &contractNo)
+{
+    auto flow = TradeFlow::Begin(QStringLiteral("追加挂单"));
+    if (!flow || !DelegateOpponent)
+        return;
+    try {
+        TDelegateOpponent &append = flow->CopyOf(*DelegateOpponent);
+        append.Owner = CurrentAccount;
+        // The pop-up fills the request and hands back its extra parameters,
+        // read before its window is gone.
+        const AppendPopupResult popup = ShowAppendPopup(contractNo, m_tag, append, window());
+        if (popup.result != 1)
+            return;
+        QPointer<TFrmTransDetail> self(this);
+        if (ConfirmAppend(append, window()) != 1 || !self)
+            return;
+        TDealSuccessPresenter presenter(window());
+        const TradeEnvironment env = environmentFor(this, &presenter, [self](int message, int flag) {
+            if (self)
+                self->notify(message, flag);
+        });
+        SendOrderStep(append, popup.extras, QStringLiteral("响应错误"), QStringLiteral("追加挂单"), env,
+                      [self] {
+                          if (self)
+                              self->refreshAfterCheck();
+                      },
+                      m_tag == 1);
     } catch (const std::exception &e) {
         Msg::error(QString::fromLocal8Bit(e.what()), QStringLiteral("响应错误"));
     }

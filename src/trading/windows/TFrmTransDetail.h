@@ -58,7 +58,8 @@ public:
     // The actions (the click runs these, queued).
     void RunCancel(const QString &contractNo);
     void RunConvert(const QString &contractNo);
-    // Whether the appended-order action can run (its pop-up exists).
+    void RunAppend(const QString &contractNo);
+    // Whether the appended-order action can run (its request exists).
     static bool AppendAvailable();
 
     DealTableModel *Model = nullptr;
@@ -74,6 +75,7 @@ private:
     void markCancelled(const QString &contractNo);
     bool runCancelSend(const QString &contractNo, bool *unknown);
     void notify(int message, int flag);
+    void refreshAfterCheck();
     bool linkActive(const QModelIndex &index) const;
 
     int m_tag = 1;

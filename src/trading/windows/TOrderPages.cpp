@@ -164,12 +164,13 @@ void ValidityLists::Rebuild()
 // --- one money step ----------------------------------------------------------------------
 
 OrderSendResult SendOrderStep(TBargainingBase &request, const QString &extras, const QString &failCaption,
-                              const QString &what, const TradeEnvironment &env, const std::function<void()> &refresh)
+                              const QString &what, const TradeEnvironment &env, const std::function<void()> &refresh,
+                              bool today)
 {
     // The extras of this step only; nothing is left for the next request.
     TradeExtrasScope scope(Settings, extras);
     try {
-        TTransAction::DoTrans(request, true, true, env);
+        TTransAction::DoTrans(request, true, today, env);
         return OrderSendResult::Done;
     } catch (const EOutcomeUnknown &e) {
         logLine(QStringLiteral("%1 %2 without an answer: %3").arg(what, e.TxCode(), e.Detail()));

@@ -46,11 +46,13 @@ private:
     double m_day = -1;
 };
 
-// Sends one order step with the busy window and today's list: the failure
-// caption for a refused or failed send; `what` names the step whose result
-// is checked when the answer never came.
+// Sends one order step with the busy window: the failure caption for a
+// refused or failed send; `what` names the step whose result is checked
+// when the answer never came; a new record goes to today's list, or to the
+// history list when `today` is false (a history row's action).
 OrderSendResult SendOrderStep(TBargainingBase &request, const QString &extras, const QString &failCaption,
-                              const QString &what, const TradeEnvironment &env, const std::function<void()> &refresh);
+                              const QString &what, const TradeEnvironment &env, const std::function<void()> &refresh,
+                              bool today = true);
 
 class TFrmHangTrans : public TFrmJSTrans
 {
