@@ -65,6 +65,8 @@ ReconcileResult Reconcile(const JournalEntry &action, TAccount &card, TradeJourn
         list.Execute();
         r.verdict = ReconcileVerdict::Absent;
         for (const auto &d : list.Details) {
+            if (action.known.contains(d->ContractNo))
+                continue; // there before the action left
             // A cancel is done when its order shows as cancelled.
             if (isCancel(action) ? (d->ContractNo == action.contractNo && d->StatusCode == QLatin1String("2"))
                                  : MatchesAction(action, *d)) {
