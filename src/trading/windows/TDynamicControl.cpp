@@ -22,6 +22,9 @@ QString valueOf(const TDynamicControl &c, bool *hasValue)
     *hasValue = true;
     if (auto *l = qobject_cast<QLabel *>(c.Control))
         return l->text();
+    // A number goes out as the bank reads it, without grouping commas.
+    if (auto *n = qobject_cast<TNumericEdit *>(c.Control))
+        return n->PlainText();
     if (auto *e = qobject_cast<QLineEdit *>(c.Control))
         return e->text();
     if (auto *b = qobject_cast<QComboBox *>(c.Control))

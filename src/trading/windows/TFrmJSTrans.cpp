@@ -185,6 +185,14 @@ void TJSTransPage::fillCurrencies(QComboBox *box)
     box->setCurrentIndex(-1);
 }
 
+void TJSTransPage::fitAmountDecimals(int soldCode, int boughtCode)
+{
+    if (!edAmount)
+        return;
+    const int code = RadIn && RadIn->isChecked() ? boughtCode : soldCode;
+    edAmount->SetDecimals(code > 0 && Formats::isYen(code2(code)) ? 0 : 2);
+}
+
 void TJSTransPage::showReference(int soldCode, int boughtCode, double balance)
 {
     CrossRateResult cr;
@@ -474,6 +482,7 @@ void TFrmJSTrans::SetPairFromText(const QString &bought, const QString &sold)
 
 void TFrmJSTrans::UpdateReference()
 {
+    fitAmountDecimals(codeOf(CbOutCurr), codeOf(CbInCurr));
     if (!CbOutCurr || !CbInCurr || !RadCash || !RadIn || !LabelRate || !LabelPriceIn || !LabelPriceOut)
         return;
     const int sold = codeOf(CbOutCurr);
@@ -635,6 +644,7 @@ void TFrmJSTransDQ::SelectSubAccountText(const QString &text)
 
 void TFrmJSTransDQ::UpdateReference()
 {
+    fitAmountDecimals(CbSubAcct && CbSubAcct->currentIndex() >= 0 ? soldCode() : 0, codeOf(CbInCurr));
     if (!CbSubAcct || CbSubAcct->currentIndex() < 0 || !LabelRate || !LabelPriceIn || !LabelPriceOut)
         return;
     showReference(soldCode(), codeOf(CbInCurr), FindAvailable(CurrentAccount, 0, QString(), accSign()));

@@ -102,6 +102,9 @@ protected:
     static int codeOf(const QComboBox *box);
     static void selectCode(QComboBox *box, int code);
     void showReference(int soldCode, int boughtCode, double balance);
+    // The amount field's decimals for the currency the amount is of (the
+    // one sold, or bought when RadIn is checked): none for yen.
+    void fitAmountDecimals(int soldCode, int boughtCode);
     void showTexts(const ReferenceTexts &texts);
     void tellPair();
     void selectInViews(int code, const QString &flagOrSign);

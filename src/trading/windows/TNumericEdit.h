@@ -1,12 +1,14 @@
 #pragma once
 // The number fields of the trade pages (amounts, rates, the numeric defined
-// fields): typed digits with at most the format's decimals and below the
-// field's limit. The mouse wheel and the arrow and page keys change nothing:
-// a trade amount never changes under the mouse or a stray key.
+// fields): calculator fields (F4 or the drop button opens the calculator)
+// that take typed digits with at most the field's decimals and stay below
+// the field's limit. The mouse wheel and the arrow and page keys change
+// nothing and open nothing: a trade amount never changes under the mouse or
+// a stray key.
 
-#include <QLineEdit>
+#include "tools/windows/TMHCalcuEdit.h"
 
-class TNumericEdit : public QLineEdit
+class TNumericEdit : public TMHCalcuEdit
 {
     Q_OBJECT
 public:
@@ -14,11 +16,11 @@ public:
     // bank's twelve integer digits.
     TNumericEdit(const QString &format, double maxValue, QWidget *parent = nullptr);
 
-    // The value typed; 0 when the text is not a number.
-    double Value() const;
-    // Shows the value in the field's format.
-    void SetValue(double value);
-    int Decimals() const { return m_decimals; }
+    // The decimals typed and shown (an amount of yen: 0); the text stays
+    // as it is until it is next set or left.
+    void SetDecimals(int decimals);
+    // The value as the bank reads it: no grouping, the field's decimals.
+    QString PlainText() const;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -26,5 +28,5 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    int m_decimals = 2;
+    int m_integerDigits = 12;
 };
