@@ -11,6 +11,8 @@
 #include "bank/branches/BranchDirectory.h"
 #include "bank/core/TGetData.h"
 #include "bank/core/TWebDownloader.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "model/ForexErrors.h"
 #include "model/ModelOps.h"
 #include "model/TAccount.h"
@@ -288,6 +290,12 @@ public:
         ASSERT_GE(i, 0) << code;
         box->setCurrentIndex(i);
         emit box->activated(i);
+    }
+    static void choose(TMHDropDownList *box, int code)
+    {
+        ASSERT_NE(box->Model().EntryByKey(code), nullptr) << code;
+        box->SetKey(code);
+        emit box->closeUp();
     }
 
     // The demand page: sold, bought, the amount as sold or bought, remittance.
@@ -607,7 +615,7 @@ TEST_F(TradeWindowsTest, RefusalsAreShownWithThePagesCaptionAndTheInputsStay)
         EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.caption) + QStringLiteral(": "))) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.text))) << boxes[0].toStdString();
         EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 10); // the page keeps its inputs
-        EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+        EXPECT_EQ(pages.demand->CbOutCurr->Key(), 14);
     }
 }
 
@@ -650,6 +658,41 @@ TEST_F(TradeWindowsTest, ChecksOfThePageSendNothing)
     }
 }
 
+// The amount field rounds to the decimals of the currency the amount is of
+// (none for yen); a fraction typed for yen is never dropped or rounded away
+// (the page's check tells the customer), and never runs into the digits.
+TEST_F(TradeWindowsTest, AmountFieldTakesTheDecimalsOfItsCurrency)
+{
+    open();
+    TFrmJSTrans *p = pages.demand;
+    const struct {
+        int sold, bought;
+        bool amountSold;
+        const char *typed;
+        double left; // the value once the field is left
+        const char *shown; // SetValue(1234.4)
+    } cases[] = {
+        {27, 14, true, "1000.5", 1000.5, "1,234"},  // yen sold
+        {14, 27, false, "1000.5", 1000.5, "1,234"}, // yen bought
+        {14, 27, true, "10.555", 10.55, "1,234.40"},
+        {27, 14, false, "10.555", 10.55, "1,234.40"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        p->ResetInputs();
+        choose(p->CbOutCurr, c.sold);
+        choose(p->CbInCurr, c.bought);
+        (c.amountSold ? p->RadOut : p->RadIn)->click();
+        p->edAmount->clear();
+        QTest::keyClicks(p->edAmount, QLatin1String(c.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(p->edAmount, &out);
+        EXPECT_DOUBLE_EQ(p->edAmount->Value(), c.left);
+        p->edAmount->SetValue(1234.4);
+        EXPECT_EQ(p->edAmount->text(), QLatin1String(c.shown));
+    }
+}
+
 TEST_F(TradeWindowsTest, UnansweredRepeatsAskFiveQuotesAndDealNone)
 {
     open();
@@ -679,8 +722,8 @@ TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
     window->Commands->N1->trigger();
     window->Commands->PopupMenu->hide();
     Settings->UseCert = false;
-    EXPECT_EQ(pages.demand->CbInCurr->currentData().toInt(), 27);
-    EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+    EXPECT_EQ(pages.demand->CbInCurr->Key(), 27);
+    EXPECT_EQ(pages.demand->CbOutCurr->Key(), 14);
     double usable = 0; // the dollar remittance sub-account's, some of it held by open orders
     for (const auto &sub : CurrentAccount->SubAccounts)
         if (sub->AccSign == QLatin1String("00002"))
@@ -957,7 +1000,7 @@ TEST_F(OrderWindowsTest, OrderChainsItsAppendedOrderAndAnExecutedOrderBecomesADe
     EXPECT_TRUE(p->PnlAddBill->isVisibleTo(p));
     EXPECT_EQ(p->BtnOk->y(), p->Layout().buttonsTopChecked);
     fillOrder(999, 0);
-    EXPECT_EQ(p->CbAddInCurr->currentData().toInt(), 14); // buys back what the order sells
+    EXPECT_EQ(p->CbAddInCurr->Key(), 14); // buys back what the order sells
     p->edAddHang->SetValue(140);
     OrderDialogDriver driver;
     const qint64 since = lastSeq();
@@ -1061,7 +1104,7 @@ TEST_F(OrderWindowsTest, AppendPopupLeavesItsValuesAfterItCloses)
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *p = qobject_cast<TAddTransPopupFm *>(w); p && p->isVisible()) {
                 EXPECT_FALSE(p->FrmAddTrans1->cbAddBillNo->isEnabled());
-                EXPECT_EQ(p->FrmAddTrans1->CbOutCurr->currentText(), CurrencyList->FindByCode("27")->Name);
+                EXPECT_EQ(p->FrmAddTrans1->CbOutCurr->text(), CurrencyList->FindByCode("27")->Name);
                 p->FrmAddTrans1->edHangSum->SetValue(140);
                 p->FrmAddTrans1->edPwd->setText(QStringLiteral("888888"));
                 p->FrmAddTrans1->BtnOk->click();

@@ -351,9 +351,8 @@ void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
     }
     // Sell 100 dollars (remittance) for yen.
     for (auto [box, code] : {std::pair{page->CbOutCurr, 14}, std::pair{page->CbInCurr, 27}}) {
-        const int i = box->findData(code);
-        box->setCurrentIndex(i);
-        emit box->activated(i);
+        box->SetKey(code);
+        emit box->closeUp();
     }
     page->RadBill->click();
     page->RadOut->click();

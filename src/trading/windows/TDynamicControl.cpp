@@ -1,6 +1,8 @@
 #include "TDynamicControl.h"
 
 #include "TNumericEdit.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "trading/core/DefinedParams.h"
 
 #include <QButtonGroup>
@@ -15,6 +17,12 @@
 namespace {
 
 const char *kRadioValue = "radioValue";
+
+bool isCurrencyList(const QString &name)
+{
+    return name == QLatin1String("CbOutCurr") || name == QLatin1String("CbInCurr")
+           || name == QLatin1String("CbAddInCurr");
+}
 const char *kGroupId = "definedGroup";
 
 QString valueOf(const TDynamicControl &c, bool *hasValue)
@@ -87,6 +95,11 @@ QWidget *TPageControls::make(const PlacedItem &item, QWidget *parent)
         break;
     }
     case ItemKind::Combo: {
+        // The currency lists are searched by name, code and pinyin initials.
+        if (isCurrencyList(item.name)) {
+            w = new TMHDropDownList(parent);
+            break;
+        }
         auto *b = new QComboBox(parent);
         b->setEditable(item.editable);
         if (!item.placeholder.isEmpty())

@@ -19,7 +19,15 @@ TNumericEdit::TNumericEdit(const QString &format, double maxValue, QWidget *pare
         m_integerDigits = std::max(1, int(std::floor(std::log10(maxValue))) + 1);
     else
         m_integerDigits = kIntegerDigits;
-    SetDecimals(dot < 0 ? 0 : int(format.size() - dot - 1));
+    m_formatDecimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    // Digits (grouping commas between them allowed) and the format's decimals.
+    const QString integer = QStringLiteral("(,*\\d){0,%1},*").arg(m_integerDigits);
+    const QString pattern = m_formatDecimals > 0
+                                ? QStringLiteral("^%1(\\.\\d{0,%2})?$").arg(integer).arg(m_formatDecimals)
+                                : QStringLiteral("^%1$").arg(integer);
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    SetDecimals(m_formatDecimals);
     if (maxValue > 0) {
         // The integer digits alone do not keep a rate at or below its limit.
         connect(this, &QLineEdit::textEdited, this, [this, maxValue](const QString &) {
@@ -32,18 +40,12 @@ TNumericEdit::TNumericEdit(const QString &format, double maxValue, QWidget *pare
 
 void TNumericEdit::SetDecimals(int decimals)
 {
-    TMHCalcuEdit::SetDecimals(decimals);
-    // Digits (grouping commas between them allowed) and the decimals.
-    const QString integer = QStringLiteral("(,*\\d){0,%1},*").arg(m_integerDigits);
-    const QString pattern = Decimals() > 0 ? QStringLiteral("^%1(\\.\\d{0,%2})?$").arg(integer).arg(Decimals())
-                                           : QStringLiteral("^%1$").arg(integer);
-    delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    TMHCalcuEdit::SetDecimals(std::min(decimals, m_formatDecimals));
 }
 
 QString TNumericEdit::PlainText() const
 {
-    return text().trimmed().isEmpty() ? QString() : CalcEngine::ToText(Value(), Decimals());
+    return text().trimmed().isEmpty() ? QString() : CalcEngine::ToText(Value(), m_formatDecimals);
 }
 
 void TNumericEdit::wheelEvent(QWheelEvent *event)
@@ -67,8 +69,17 @@ void TNumericEdit::keyPressEvent(QKeyEvent *event)
 
 void TNumericEdit::focusOutEvent(QFocusEvent *event)
 {
-    // The typed value in the field's format; decimals beyond it never got in.
-    if (!text().trimmed().isEmpty())
-        SetValue(Value());
-    TMHCalcuEdit::focusOutEvent(event);
+    // The typed value in the field's format; decimals beyond the format
+    // never got in, and a fraction the currency does not take stays shown
+    // (the calculator field's own regrouping would round it away).
+    if (!text().trimmed().isEmpty()) {
+        const double v = Value();
+        const QString typed = CalcEngine::ToText(v, m_formatDecimals);
+        if (CalcEngine::ToText(v, Decimals()).toDouble() == typed.toDouble())
+            SetValue(v);
+        else
+            setText(CalcEngine::Grouped(typed));
+    }
+    QLineEdit::focusOutEvent(event);
+    SelectedOnce = false;
 }

@@ -16,8 +16,9 @@ public:
     // bank's twelve integer digits.
     TNumericEdit(const QString &format, double maxValue, QWidget *parent = nullptr);
 
-    // The decimals typed and shown (an amount of yen: 0); the text stays
-    // as it is until it is next set or left.
+    // The decimals a value is shown and rounded to (an amount of yen: 0).
+    // Typing keeps the format's decimals and a typed fraction stays, so
+    // that the page's check tells the customer instead of a changed amount.
     void SetDecimals(int decimals);
     // The value as the bank reads it: no grouping, the field's decimals.
     QString PlainText() const;
@@ -29,4 +30,5 @@ protected:
 
 private:
     int m_integerDigits = 12;
+    int m_formatDecimals = 2;
 };
