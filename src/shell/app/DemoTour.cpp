@@ -27,11 +27,18 @@
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TDealSuccessFm.h"
 #include "trading/windows/TFrmJSTrans.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "model/TSettings.h"
+#include "shell/windows/TradeArea.h"
+#include "trading/core/OrderTrade.h"
 #include "trading/windows/TNumericEdit.h"
+#include "trading/windows/TOrderPages.h"
 #include "trading/windows/TTransConfirmDlg.h"
 #endif
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
@@ -226,9 +233,11 @@ void DemoTour::tick()
             if (m_pages.isEmpty()) {
                 printAndHelp(main);
                 tradeTour(main, [this, main] {
-                    toolsTour(main, [this, main] {
-                        shoot(main, QStringLiteral("main-window"));
-                        showExtras(main);
+                    orderTour(main, [this, main] {
+                        toolsTour(main, [this, main] {
+                            shoot(main, QStringLiteral("main-window"));
+                            showExtras(main);
+                        });
                     });
                 });
                 return;
@@ -390,6 +399,82 @@ void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
             page->BtnOk->click();
             watch->stop();
             QTimer::singleShot(SettleMs, main, done);
+        });
+    });
+#else
+    (void)main;
+    done();
+#endif
+}
+
+void DemoTour::orderTour(TMainfm *main, std::function<void()> done)
+{
+#if OSTREL_HAS_TRADING_WINDOWS
+    auto *order = main->findChild<TFrmHangTrans *>();
+    auto *cancel = main->findChild<TFrmDeleCancel *>();
+    if (!main->Trade || !order || !order->Built() || !order->BtnOk) {
+        done();
+        return;
+    }
+    main->Trade->TradeCommand(1);
+    // A take-profit order selling 100 dollars for yen, with the appended
+    // order that buys the dollars back.
+    for (auto [box, code] : {std::pair{order->CbOutCurr, 14}, std::pair{order->CbInCurr, 27}})
+        if (box) {
+            box->SetKey(code);
+            emit box->closeUp();
+        }
+    for (QRadioButton *r : {order->RadBill, order->RadOut})
+        if (r)
+            r->click();
+    if (order->edAmount)
+        order->edAmount->SetValue(100);
+    if (order->edHangSum)
+        order->edHangSum->SetValue(152.5);
+    if (order->ckAddBill && order->ckAddBill->isEnabled())
+        order->ckAddBill->setChecked(true);
+    if (order->edAddHang)
+        order->edAddHang->SetValue(145);
+    QTimer::singleShot(SettleMs, main, [this, main, order, cancel, done] {
+        shoot(main, QStringLiteral("order-page"));
+        if (order->ckAddBill)
+            order->ckAddBill->setChecked(false);
+        order->ResetInputs();
+
+        // The appended-order pop-up on an open order of today (else on
+        // today's first contract), from today's list fetched afresh.
+        if (cancel)
+            cancel->RefreshToday();
+        QString contract;
+        if (BargainingToday) {
+            const QStringList open = OpenOrderContracts(BargainingToday);
+            if (!open.isEmpty())
+                contract = open.first();
+            for (const auto &d : BargainingToday->Details)
+                if (contract.isEmpty())
+                    contract = d->ContractNo;
+        }
+        if (!contract.isEmpty() && CurrentAccount) {
+            QTimer::singleShot(SettleMs, this, [this] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<TAddTransPopupFm *>(w); p && p->isVisible()) {
+                        shoot(p, QStringLiteral("append-popup"));
+                        p->BtnClose->click();
+                    }
+            });
+            TDelegateOpponent append(Settings, CurrentAccount);
+            ShowAppendPopup(contract, 1, append, main);
+        }
+
+        // The cancel page with today's first open order chosen.
+        main->Trade->CancelCommand();
+        if (cancel && cancel->cborder && cancel->cborder->count() > 0) {
+            cancel->cborder->setCurrentIndex(0);
+            cancel->ShowOrderDetail();
+        }
+        QTimer::singleShot(SettleMs, main, [this, main, done] {
+            shoot(main, QStringLiteral("order-cancel"));
+            done();
         });
     });
 #else

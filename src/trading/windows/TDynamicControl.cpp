@@ -5,6 +5,11 @@
 #include "controls/windows/TMHDropDownList.h"
 #include "trading/core/DefinedParams.h"
 
+#include "model/SharedInstances.h"
+#include "model/TBranchBankController.h"
+#include "model/TCurrency.h"
+#include "model/TCurrencyList.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -49,6 +55,30 @@ QString valueOf(const TDynamicControl &c, bool *hasValue)
 }
 
 } // namespace
+
+void LoadTradeCurrencies(TMHDropDownList *box)
+{
+    if (!box)
+        return;
+    const QSignalBlocker block(box);
+    box->Clear();
+    if (CurrencyList) {
+        const auto controller = CurrentBranchController();
+        std::function<bool(const QString &)> supported;
+        if (controller)
+            supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
+        for (const auto &e : CurrencyList->PickerList(supported)) {
+            const TCurrency *c = CurrencyList->FindByNumber(e.code);
+            if (!c)
+                continue;
+            QStringList aliases{c->EnglishName, c->Code};
+            if (!c->Symbol.isEmpty())
+                aliases << c->Symbol;
+            box->AddItem(c->Name, e.code, aliases);
+        }
+    }
+    box->SetKey(0);
+}
 
 QString TDefinedControls::Collect(bool dispose)
 {

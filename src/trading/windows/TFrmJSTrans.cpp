@@ -165,15 +165,7 @@ void TJSTransPage::selectCode(TMHDropDownList *box, int code)
 
 void TJSTransPage::fillCurrencies(TMHDropDownList *box)
 {
-    if (!box || !CurrencyList)
-        return;
-    const QSignalBlocker block(box);
-    const auto controller = CurrentBranchController();
-    std::function<bool(const QString &)> supported;
-    if (controller)
-        supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
-    box->LoadCurrencies(*CurrencyList, supported);
-    box->SetKey(0);
+    LoadTradeCurrencies(box);
 }
 
 void TJSTransPage::fitAmountDecimals(int soldCode, int boughtCode)
