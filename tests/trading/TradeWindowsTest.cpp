@@ -1020,8 +1020,9 @@ TEST_F(OrderWindowsTest, OrderChainsItsAppendedOrderAndAnExecutedOrderBecomesADe
     ASSERT_TRUE(bank->executeOrder(parentNo));
     pages.cancel->RefreshToday();
     EXPECT_EQ(contract(parentNo)[QStringLiteral("status")].toString(), QStringLiteral("1"));
-    if (const TBargainingDetail *d = BargainingToday->FindDetail(parentNo))
-        EXPECT_NE(d->StatusCode, QStringLiteral("4"));
+    const TBargainingDetail *d = BargainingToday->FindDetail(parentNo);
+    ASSERT_NE(d, nullptr) << "listed: " << BargainingToday->Details.Count();
+    EXPECT_EQ(d->StatusCode, QStringLiteral("1")) << d->StatusCode.toStdString(); // a completed deal
     EXPECT_LT(pages.cancel->cborder->findText(parentNo), 0);
     EXPECT_TRUE(window->isEnabled()); // the busy window is gone
 

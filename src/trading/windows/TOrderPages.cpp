@@ -90,15 +90,7 @@ void keepSessionPassword(const QString &entered, const std::function<void(const 
 
 void fillFromTable(TMHDropDownList *box)
 {
-    if (!box || !CurrencyList)
-        return;
-    const QSignalBlocker block(box);
-    const auto controller = CurrentBranchController();
-    std::function<bool(const QString &)> supported;
-    if (controller)
-        supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
-    box->LoadCurrencies(*CurrencyList, supported);
-    box->SetKey(0);
+    LoadTradeCurrencies(box);
 }
 
 void fillPeriods(QComboBox *box, const QString &pageId)
@@ -208,7 +200,7 @@ void refreshAll(const std::function<void(int, int)> &notify)
     if (BargainingToday) {
         try {
             TBargainingToday fresh(Settings, CurrentAccount);
-            fresh.Execute();
+            LoadTodayDealsAndOrders(fresh);
             BargainingToday->Details = std::move(fresh.Details);
         } catch (...) {
         }
@@ -599,7 +591,7 @@ void TOrderFormPage::RefreshToday()
             TBargainingToday fresh(Settings, CurrentAccount);
             fresh.BeginDate = BargainingToday->BeginDate;
             fresh.EndDate = BargainingToday->EndDate;
-            fresh.Execute();
+            LoadTodayDealsAndOrders(fresh);
             BargainingToday->Details = std::move(fresh.Details);
             ok = true;
         } catch (const std::exception &e) {
