@@ -27,6 +27,8 @@
 #include "trading/core/TradeSession.h"
 #include "trading/windows/TDealSuccessFm.h"
 #include "trading/windows/TFrmJSTrans.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "trading/windows/TNumericEdit.h"
 #include "trading/windows/TProgressFM.h"
 #include "trading/windows/TTransConfirmDlg.h"
@@ -320,8 +322,8 @@ void BM_ConfirmToDealOnTheWire(benchmark::State &state)
     Driver driver;
     for (auto _ : state) {
         state.PauseTiming();
-        s.page->CbOutCurr->setCurrentIndex(s.page->CbOutCurr->findData(14));
-        s.page->CbInCurr->setCurrentIndex(s.page->CbInCurr->findData(27));
+        s.page->CbOutCurr->SetKey(14);
+        s.page->CbInCurr->SetKey(27);
         s.page->RadBill->setChecked(true);
         s.page->RadOut->setChecked(true);
         s.page->edAmount->SetValue(10);

@@ -11,6 +11,8 @@
 #include "bank/branches/BranchDirectory.h"
 #include "bank/core/TGetData.h"
 #include "bank/core/TWebDownloader.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "model/ForexErrors.h"
 #include "model/IntList.h"
 #include "model/ModelOps.h"
@@ -299,6 +301,12 @@ public:
         ASSERT_GE(i, 0) << code;
         box->setCurrentIndex(i);
         emit box->activated(i);
+    }
+    static void choose(TMHDropDownList *box, int code)
+    {
+        ASSERT_NE(box->Model().EntryByKey(code), nullptr) << code;
+        box->SetKey(code);
+        emit box->closeUp();
     }
 
     // The demand page: sold, bought, the amount as sold or bought, remittance.
@@ -674,7 +682,7 @@ TEST_F(TradeWindowsTest, RefusalsAreShownWithThePagesCaptionAndTheInputsStay)
         EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.caption) + QStringLiteral(": "))) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.text))) << boxes[0].toStdString();
         EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), 10); // the page keeps its inputs
-        EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+        EXPECT_EQ(pages.demand->CbOutCurr->Key(), 14);
     }
 }
 
@@ -717,6 +725,41 @@ TEST_F(TradeWindowsTest, ChecksOfThePageSendNothing)
     }
 }
 
+// The amount field rounds to the decimals of the currency the amount is of
+// (none for yen); a fraction typed for yen is never dropped or rounded away
+// (the page's check tells the customer), and never runs into the digits.
+TEST_F(TradeWindowsTest, AmountFieldTakesTheDecimalsOfItsCurrency)
+{
+    open();
+    TFrmJSTrans *p = pages.demand;
+    const struct {
+        int sold, bought;
+        bool amountSold;
+        const char *typed;
+        double left; // the value once the field is left
+        const char *shown; // SetValue(1234.4)
+    } cases[] = {
+        {27, 14, true, "1000.5", 1000.5, "1,234"},  // yen sold
+        {14, 27, false, "1000.5", 1000.5, "1,234"}, // yen bought
+        {14, 27, true, "10.555", 10.55, "1,234.40"},
+        {27, 14, false, "10.555", 10.55, "1,234.40"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        p->ResetInputs();
+        choose(p->CbOutCurr, c.sold);
+        choose(p->CbInCurr, c.bought);
+        (c.amountSold ? p->RadOut : p->RadIn)->click();
+        p->edAmount->clear();
+        QTest::keyClicks(p->edAmount, QLatin1String(c.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(p->edAmount, &out);
+        EXPECT_DOUBLE_EQ(p->edAmount->Value(), c.left);
+        p->edAmount->SetValue(1234.4);
+        EXPECT_EQ(p->edAmount->text(), QLatin1String(c.shown));
+    }
+}
+
 TEST_F(TradeWindowsTest, UnansweredRepeatsAskFiveQuotesAndDealNone)
 {
     open();
@@ -746,8 +789,8 @@ TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
     window->Commands->N1->trigger();
     window->Commands->PopupMenu->hide();
     Settings->UseCert = false;
-    EXPECT_EQ(pages.demand->CbInCurr->currentData().toInt(), 27);
-    EXPECT_EQ(pages.demand->CbOutCurr->currentData().toInt(), 14);
+    EXPECT_EQ(pages.demand->CbInCurr->Key(), 27);
+    EXPECT_EQ(pages.demand->CbOutCurr->Key(), 14);
     double usable = 0; // the dollar remittance sub-account's, some of it held by open orders
     for (const auto &sub : CurrentAccount->SubAccounts)
         if (sub->AccSign == QLatin1String("00002"))
@@ -1024,7 +1067,7 @@ TEST_F(OrderWindowsTest, OrderChainsItsAppendedOrderAndAnExecutedOrderBecomesADe
     EXPECT_TRUE(p->PnlAddBill->isVisibleTo(p));
     EXPECT_EQ(p->BtnOk->y(), p->Layout().buttonsTopChecked);
     fillOrder(999, 0);
-    EXPECT_EQ(p->CbAddInCurr->currentData().toInt(), 14); // buys back what the order sells
+    EXPECT_EQ(p->CbAddInCurr->Key(), 14); // buys back what the order sells
     p->edAddHang->SetValue(140);
     OrderDialogDriver driver;
     const qint64 since = lastSeq();
@@ -1044,8 +1087,9 @@ TEST_F(OrderWindowsTest, OrderChainsItsAppendedOrderAndAnExecutedOrderBecomesADe
     ASSERT_TRUE(bank->executeOrder(parentNo));
     pages.cancel->RefreshToday();
     EXPECT_EQ(contract(parentNo)[QStringLiteral("status")].toString(), QStringLiteral("1"));
-    if (const TBargainingDetail *d = BargainingToday->FindDetail(parentNo))
-        EXPECT_NE(d->StatusCode, QStringLiteral("4"));
+    const TBargainingDetail *d = BargainingToday->FindDetail(parentNo);
+    ASSERT_NE(d, nullptr) << "listed: " << BargainingToday->Details.Count();
+    EXPECT_EQ(d->StatusCode, QStringLiteral("1")) << d->StatusCode.toStdString(); // a completed deal
     EXPECT_LT(pages.cancel->cborder->findText(parentNo), 0);
     EXPECT_TRUE(window->isEnabled()); // the busy window is gone
 
@@ -1128,7 +1172,7 @@ TEST_F(OrderWindowsTest, AppendPopupLeavesItsValuesAfterItCloses)
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *p = qobject_cast<TAddTransPopupFm *>(w); p && p->isVisible()) {
                 EXPECT_FALSE(p->FrmAddTrans1->cbAddBillNo->isEnabled());
-                EXPECT_EQ(p->FrmAddTrans1->CbOutCurr->currentText(), CurrencyList->FindByCode("27")->Name);
+                EXPECT_EQ(p->FrmAddTrans1->CbOutCurr->text(), CurrencyList->FindByCode("27")->Name);
                 p->FrmAddTrans1->edHangSum->SetValue(140);
                 p->FrmAddTrans1->edPwd->setText(QStringLiteral("888888"));
                 p->FrmAddTrans1->BtnOk->click();
@@ -1564,5 +1608,181 @@ TEST_F(TradeWindowsTest, OverviewPanelsFollowTheChoiceAndTheBranch)
         page->ApplyBranch();
         EXPECT_EQ(geometry(page->PnlInfo), QStringLiteral("hidden"));
         EXPECT_EQ(Settings->PanelVisible.valueOf(QStringLiteral("PnlInfo")).value_or(-1), 0);
+    }
+}
+
+// Every money step of the order pages under the sandbox's faults: a refusal
+// (error answer, the bank's refusal page) is shown with the page's caption;
+// an answer that never came (held past the download limit, a dropped
+// connection, the browser's error page) is reported unknown and checked
+// against today's list, which tells whether the bank carried it out. The
+// inputs stay and each confirmed action goes out exactly once.
+TEST_F(OrderWindowsTest, FaultsOfEachOrderStepAreToldOrCheckedAndNeverResent)
+{
+    using F = SandboxProcess::Fault;
+    enum class Step { Order, Chained, Cancel, FixedOrder };
+    enum class Outcome { Refused, Unknown };
+    const struct {
+        Step step;
+        F fault;
+        const char *detail;
+        Outcome outcome;
+        bool performed; // whether the bank carried the step out
+    } cases[] = {
+        {Step::Order, F::Error, "委托汇率无效", Outcome::Refused, false},
+        {Step::Order, F::Html, "interval", Outcome::Refused, false},
+        {Step::Order, F::Delay, "", Outcome::Unknown, true},
+        {Step::Order, F::Drop, "", Outcome::Unknown, true},
+        {Step::Order, F::Html, "unavailable", Outcome::Unknown, false},
+        {Step::Chained, F::Error, "追加汇率无效", Outcome::Refused, false},
+        {Step::Chained, F::Html, "interval", Outcome::Refused, false},
+        {Step::Chained, F::Delay, "", Outcome::Unknown, true},
+        {Step::Chained, F::Drop, "", Outcome::Unknown, true},
+        {Step::Chained, F::Html, "unavailable", Outcome::Unknown, false},
+        {Step::Cancel, F::Error, "该委托已成交", Outcome::Refused, false},
+        {Step::Cancel, F::Html, "interval", Outcome::Refused, false},
+        {Step::Cancel, F::Delay, "", Outcome::Unknown, true},
+        {Step::Cancel, F::Drop, "", Outcome::Unknown, true},
+        {Step::Cancel, F::Html, "unavailable", Outcome::Unknown, false},
+        // The fixed-term deposits are on another card (the window opens again).
+        {Step::FixedOrder, F::Error, "委托汇率无效", Outcome::Refused, false},
+        {Step::FixedOrder, F::Html, "interval", Outcome::Refused, false},
+        {Step::FixedOrder, F::Delay, "", Outcome::Unknown, true},
+        {Step::FixedOrder, F::Drop, "", Outcome::Unknown, true},
+        {Step::FixedOrder, F::Html, "unavailable", Outcome::Unknown, false},
+    };
+    const auto contractCount = [this] {
+        return bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("contracts")).toArray().size();
+    };
+    open();
+    window->Trade->TradeCommand(1);
+    bool fixedCard = false;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n << " fault " << int(c.fault) << " " << c.detail);
+        ++n;
+        // Every order of its own amount: a lost order is never taken for an
+        // earlier one.
+        const double amount = 10 + n;
+        if (c.step == Step::FixedOrder && !fixedCard) {
+            delete window;
+            window = nullptr;
+            ASSERT_NO_FATAL_FAILURE(open(kShanghaiCard));
+            window->Trade->TradeCommand(1);
+            fixedCard = true;
+        }
+        const char *txcode = c.step == Step::Order ? "320200"
+                             : c.step == Step::Chained ? "321104"
+                             : c.step == Step::Cancel ? "320400"
+                                                      : "321002";
+        const QString caption = c.step == Step::Chained ? QStringLiteral("追加挂单失败！")
+                                : c.step == Step::Cancel ? QStringLiteral("撤单失败！")
+                                                         : QStringLiteral("委托失败！");
+        const QString what = c.step == Step::Chained      ? QStringLiteral("追加挂单")
+                             : c.step == Step::Cancel     ? QStringLiteral("委托撤单")
+                             : c.step == Step::FixedOrder ? QStringLiteral("定期委托挂单")
+                                                          : QStringLiteral("委托挂单");
+        OrderDialogDriver driver;
+        QString cancelled;
+        TFrmHangTrans *p = pages.order;
+        if (c.step == Step::Cancel) {
+            // An open order to cancel, placed without a fault.
+            p->ckAddBill->setChecked(false);
+            fillOrder(999, 0);
+            p->edAmount->SetValue(amount);
+            p->BtnOk->click();
+            waitFlow();
+            ASSERT_EQ(driver.successes, 1) << boxes.join(QLatin1Char('\n')).toStdString();
+            cancelled = lastContract()[QStringLiteral("contractNo")].toString();
+        }
+        const int contractsBefore = contractCount();
+        const double frozenBefore = frozenOf(QStringLiteral("00002"));
+        const int successesBefore = driver.successes;
+        ASSERT_TRUE(bank->injectFault(QLatin1String(txcode), c.fault, QString::fromUtf8(c.detail),
+                                      kDownloadLimitMs + 1500));
+        boxes.clear();
+        const qint64 since = lastSeq();
+        switch (c.step) {
+        case Step::Order:
+        case Step::Chained:
+            p->ckAddBill->setChecked(c.step == Step::Chained);
+            fillOrder(999, 0);
+            p->edAmount->SetValue(amount);
+            if (c.step == Step::Chained)
+                p->edAddHang->SetValue(140);
+            p->BtnOk->click();
+            break;
+        case Step::Cancel: {
+            TFrmDeleCancel *k = pages.cancel;
+            k->cborder->setEditText(cancelled);
+            k->edPwd->setText(QStringLiteral("888888"));
+            k->BtnSumit->click();
+            break;
+        }
+        case Step::FixedOrder: {
+            TFrmHangTransDQ *o = pages.fixedOrder;
+            const int entry = o->CbSubAcct->findText(QStringLiteral("00002 美元"));
+            ASSERT_GE(entry, 0);
+            o->CbSubAcct->setCurrentIndex(entry);
+            emit o->CbSubAcct->activated(entry);
+            choose(o->CbInCurr, 38);
+            o->RadOut->click();
+            o->edAmount->SetValue(100 + n);
+            o->edHangSum->SetValue(1.0);
+            o->edPwd->setText(QStringLiteral("888888"));
+            o->BtnOk->click();
+            break;
+        }
+        }
+        waitFlow();
+        const QString shown = boxes.join(QLatin1Char('\n'));
+
+        // One request of the faulty step; an order of the chain went out once too.
+        EXPECT_EQ(count(since, txcode), 1) << txcodes(since).join(QLatin1Char(' ')).toStdString();
+        if (c.step == Step::Chained)
+            EXPECT_EQ(count(since, "320200"), 1);
+        EXPECT_TRUE(window->isEnabled()); // the busy window is gone
+        EXPECT_TRUE(journal.Pending().isEmpty());
+        EXPECT_EQ(driver.successes - successesBefore, c.step == Step::Chained ? 1 : 0) << shown.toStdString();
+
+        if (c.outcome == Outcome::Refused) {
+            ASSERT_EQ(boxes.size(), 1) << shown.toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(caption + QStringLiteral(": "))) << shown.toStdString();
+            EXPECT_TRUE(boxes[0].contains(c.fault == F::Error ? QString::fromUtf8(c.detail)
+                                                              : QStringLiteral("两次提交时间间隔太短")))
+                << shown.toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 2) << shown.toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("交易结果未知: ") + EOutcomeUnknown::Message()))
+                << shown.toStdString();
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("“") + what + QStringLiteral("”"))) << shown.toStdString();
+            const QString verdict = c.performed ? QStringLiteral("已经成交") : QStringLiteral("交易未成交");
+            EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("交易结果: ") + what + QStringLiteral("："))) << shown.toStdString();
+            EXPECT_TRUE(boxes[1].contains(verdict)) << shown.toStdString();
+        }
+
+        // What the bank holds is what the step came to.
+        if (c.step == Step::Cancel) {
+            EXPECT_EQ(contract(cancelled)[QStringLiteral("status")].toString(),
+                      c.performed ? QStringLiteral("2") : QStringLiteral("0"));
+            EXPECT_NEAR(frozenOf(QStringLiteral("00002")), frozenBefore - (c.performed ? amount : 0), 0.005);
+            // The page keeps the contract it was asked to cancel.
+            EXPECT_EQ(pages.cancel->cborder->currentText(), cancelled);
+        } else {
+            const int placed = c.step == Step::Chained ? 1 : 0; // the chain's order stands
+            EXPECT_EQ(contractCount(), contractsBefore + placed + (c.performed ? 1 : 0));
+        }
+
+        // The inputs stay: the order's when the order failed, the appended
+        // rate when the appended order failed.
+        if (c.step == Step::Order)
+            EXPECT_DOUBLE_EQ(p->edAmount->Value(), amount);
+        if (c.step == Step::Chained)
+            EXPECT_DOUBLE_EQ(p->edAddHang->Value(), 140);
+        if (c.step == Step::FixedOrder) {
+            EXPECT_DOUBLE_EQ(pages.fixedOrder->edAmount->Value(), 100 + n);
+            EXPECT_DOUBLE_EQ(pages.fixedOrder->edHangSum->Value(), 1.0);
+        }
+        EXPECT_TRUE(Settings->ExtraTransParams.isEmpty());
     }
 }

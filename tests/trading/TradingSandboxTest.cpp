@@ -22,6 +22,8 @@
 #include "trading/core/TradeJournal.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace {
@@ -259,4 +261,33 @@ TEST_F(TradingSandbox, OrderAndCancelWithoutAnAnswerAreFoundByReloading)
     EXPECT_THROW(TTransAction::DoTrans(c, false, true, env), EOutcomeUnknown);
     ASSERT_EQ(journal.Pending().size(), 1);
     EXPECT_EQ(Reconcile(journal.Pending()[0], *card, &journal).verdict, ReconcileVerdict::Found);
+}
+
+TEST_F(TradingSandbox, OrderExecutedBeforeItsCheckIsFoundAmongTheDeals)
+{
+    auto flow = TradeFlow::Begin(QStringLiteral("委托挂单"));
+    TDelegate &o = flow->CopyOf(*Delegate);
+    o.TransPassword = QStringLiteral("888888");
+    o.SellCurrency = CurrencyList->FindByCode(QStringLiteral("14"));
+    o.BuyCurrency = CurrencyList->FindByCode(QStringLiteral("27"));
+    o.BillFlag = QStringLiteral("1");
+    o.TransDir = QStringLiteral("1");
+    o.SellAmount = 654;
+    o.QuotePrice = 152.5;
+    o.ShutRate = 0;
+    o.OrderType = QStringLiteral("338");
+    o.IsFixedTerm = false;
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("320200"), SandboxProcess::Fault::Drop));
+    EXPECT_THROW(TTransAction::DoTrans(o, false, true, env), EOutcomeUnknown);
+    ASSERT_EQ(journal.Pending().size(), 1);
+    // The bank placed the order and deals it before the client checks: it
+    // is no longer among today's orders, only among today's deals.
+    const QJsonArray contracts =
+        bank->customerState(QStringLiteral("zhangwei")).value(QStringLiteral("contracts")).toArray();
+    ASSERT_FALSE(contracts.isEmpty());
+    const QString placed = contracts.last()[QStringLiteral("contractNo")].toString();
+    ASSERT_TRUE(bank->executeOrder(placed));
+    const ReconcileResult r = Reconcile(journal.Pending()[0], *card, &journal);
+    EXPECT_EQ(r.verdict, ReconcileVerdict::Found) << r.error.toStdString();
+    EXPECT_EQ(r.contractNo, placed);
 }

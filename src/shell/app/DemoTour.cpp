@@ -34,12 +34,19 @@
 #include "trading/windows/TDealSuccessFm.h"
 #include "trading/windows/TDevolveFm.h"
 #include "trading/windows/TFrmJSTrans.h"
+#include "model/TBargaining.h"
+#include "model/TBargainingHistory.h"
+#include "model/TSettings.h"
+#include "shell/windows/TradeArea.h"
+#include "trading/core/OrderTrade.h"
 #include "trading/windows/TNumericEdit.h"
+#include "trading/windows/TOrderPages.h"
 #include "trading/windows/TTransConfirmDlg.h"
 #endif
 
 #include <QApplication>
 #include <QMutexLocker>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
@@ -235,20 +242,22 @@ void DemoTour::tick()
                 printAndHelp(main);
                 tradeTour(main, [this, main] {
                     dealPages(main);
-                    toolsTour(main, [this, main] {
-                        // The custom quote list filled by a hand-over of the
-                        // quote feeds (at most a few seconds' wait).
-                        auto waited = std::make_shared<int>(0);
-                        auto shootMain = std::make_shared<std::function<void()>>();
-                        *shootMain = [this, main, waited, shootMain] {
-                            if (main->Quotes->CustomQuotes->rowCount() == 0 && ++*waited < 50) {
-                                QTimer::singleShot(100, main, *shootMain);
-                                return;
-                            }
-                            shoot(main, QStringLiteral("main-window"));
-                            showExtras(main);
-                        };
-                        (*shootMain)();
+                    orderTour(main, [this, main] {
+                        toolsTour(main, [this, main] {
+                            // The custom quote list filled by a hand-over of
+                            // the quote feeds (at most a few seconds' wait).
+                            auto waited = std::make_shared<int>(0);
+                            auto shootMain = std::make_shared<std::function<void()>>();
+                            *shootMain = [this, main, waited, shootMain] {
+                                if (main->Quotes->CustomQuotes->rowCount() == 0 && ++*waited < 50) {
+                                    QTimer::singleShot(100, main, *shootMain);
+                                    return;
+                                }
+                                shoot(main, QStringLiteral("main-window"));
+                                showExtras(main);
+                            };
+                            (*shootMain)();
+                        });
                     });
                 });
                 return;
@@ -429,9 +438,8 @@ void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
     }
     // Sell 100 dollars (remittance) for yen.
     for (auto [box, code] : {std::pair{page->CbOutCurr, 14}, std::pair{page->CbInCurr, 27}}) {
-        const int i = box->findData(code);
-        box->setCurrentIndex(i);
-        emit box->activated(i);
+        box->SetKey(code);
+        emit box->closeUp();
     }
     page->RadBill->click();
     page->RadOut->click();
@@ -469,6 +477,82 @@ void DemoTour::tradeTour(QWidget *main, std::function<void()> done)
             page->BtnOk->click();
             watch->stop();
             QTimer::singleShot(SettleMs, main, done);
+        });
+    });
+#else
+    (void)main;
+    done();
+#endif
+}
+
+void DemoTour::orderTour(TMainfm *main, std::function<void()> done)
+{
+#if OSTREL_HAS_TRADING_WINDOWS
+    auto *order = main->findChild<TFrmHangTrans *>();
+    auto *cancel = main->findChild<TFrmDeleCancel *>();
+    if (!main->Trade || !order || !order->Built() || !order->BtnOk) {
+        done();
+        return;
+    }
+    main->Trade->TradeCommand(1);
+    // A take-profit order selling 100 dollars for yen, with the appended
+    // order that buys the dollars back.
+    for (auto [box, code] : {std::pair{order->CbOutCurr, 14}, std::pair{order->CbInCurr, 27}})
+        if (box) {
+            box->SetKey(code);
+            emit box->closeUp();
+        }
+    for (QRadioButton *r : {order->RadBill, order->RadOut})
+        if (r)
+            r->click();
+    if (order->edAmount)
+        order->edAmount->SetValue(100);
+    if (order->edHangSum)
+        order->edHangSum->SetValue(152.5);
+    if (order->ckAddBill && order->ckAddBill->isEnabled())
+        order->ckAddBill->setChecked(true);
+    if (order->edAddHang)
+        order->edAddHang->SetValue(145);
+    QTimer::singleShot(SettleMs, main, [this, main, order, cancel, done] {
+        shoot(main, QStringLiteral("order-page"));
+        if (order->ckAddBill)
+            order->ckAddBill->setChecked(false);
+        order->ResetInputs();
+
+        // The appended-order pop-up on an open order of today (else on
+        // today's first contract), from today's list fetched afresh.
+        if (cancel)
+            cancel->RefreshToday();
+        QString contract;
+        if (BargainingToday) {
+            const QStringList open = OpenOrderContracts(BargainingToday);
+            if (!open.isEmpty())
+                contract = open.first();
+            for (const auto &d : BargainingToday->Details)
+                if (contract.isEmpty())
+                    contract = d->ContractNo;
+        }
+        if (!contract.isEmpty() && CurrentAccount) {
+            QTimer::singleShot(SettleMs, this, [this] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<TAddTransPopupFm *>(w); p && p->isVisible()) {
+                        shoot(p, QStringLiteral("append-popup"));
+                        p->BtnClose->click();
+                    }
+            });
+            TDelegateOpponent append(Settings, CurrentAccount);
+            ShowAppendPopup(contract, 1, append, main);
+        }
+
+        // The cancel page with today's first open order chosen.
+        main->Trade->CancelCommand();
+        if (cancel && cancel->cborder && cancel->cborder->count() > 0) {
+            cancel->cborder->setCurrentIndex(0);
+            cancel->ShowOrderDetail();
+        }
+        QTimer::singleShot(SettleMs, main, [this, main, done] {
+            shoot(main, QStringLiteral("order-cancel"));
+            done();
         });
     });
 #else

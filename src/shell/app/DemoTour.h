@@ -5,9 +5,11 @@
 // statement report as a PDF, the print window and the help window; with a
 // trade password it sells 100 dollars for yen on the instant-trade page
 // (pictures of the filled page, of the confirmation counting down and of
-// the success dialog); then the world clock, a calculator page, an open
-// currency drop-down, the upgrade confirmation and the busy strip; it
-// writes a picture of each window to a folder and ends the program.
+// the success dialog); the order page with its appended-order section,
+// the appended-order pop-up and the cancel page; then the world clock, a
+// calculator page, an open currency drop-down, the upgrade confirmation
+// and the busy strip; it writes a picture of each window to a folder and
+// ends the program.
 // Started by "--tour DIR"; the credentials come from
 // OSTREL_TOUR_LOGIN / OSTREL_TOUR_PASSWORD / OSTREL_TOUR_TRADE_PASSWORD and
 // the verification code from the sandbox bank's control address
@@ -61,6 +63,9 @@ private:
     // The instant trade; `done` runs when it has ended (or was skipped).
     void dealPages(TMainfm *main);
     void tradeTour(QWidget *main, std::function<void()> done);
+    // The order page with its appended-order section filled, the
+    // appended-order pop-up and the cancel page; then `done`.
+    void orderTour(TMainfm *main, std::function<void()> done);
 
     QString m_folder;
     QTimer m_timer;

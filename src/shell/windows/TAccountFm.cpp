@@ -8,6 +8,8 @@
 #include "model/TAccount.h"
 #include "model/TCurrencyList.h"
 #include "TFrameAcct.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "platform/core/MessageBoxes.h"
 
 #include <QApplication>

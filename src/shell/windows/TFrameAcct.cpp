@@ -14,6 +14,8 @@
 #include "model/TUser.h"
 #include "TfmSelectCurr.h"
 #include "controls/windows/BandedHeaderView.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "platform/core/Formats.h"
 
 #include <QComboBox>
@@ -71,9 +73,12 @@ TFrameAcct::TFrameAcct(QWidget *parent) : QWidget(parent), m_guard(new BankButto
     LabName->setObjectName(QStringLiteral("LabName"));
     grid->addWidget(LabName, 0, 3);
     grid->addWidget(caption(QStringLiteral("外币市值折成："), header), 0, 4);
-    cbDistCurr = new QComboBox(header);
+    cbDistCurr = new TMHDropDownList(header);
     cbDistCurr->setObjectName(QStringLiteral("cbDistCurr"));
     cbDistCurr->setPlaceholderText(QStringLiteral("请选择"));
+    // The blue first entry takes the choice back (no totals).
+    cbDistCurr->SetAllowNone(true);
+    cbDistCurr->SetDisplayNoneText(QStringLiteral("请选择"));
     cbDistCurr->setMinimumWidth(150);
     grid->addWidget(cbDistCurr, 0, 5);
     grid->addWidget(caption(QStringLiteral("总折算参考余额："), header), 1, 0);
@@ -125,7 +130,7 @@ TFrameAcct::TFrameAcct(QWidget *parent) : QWidget(parent), m_guard(new BankButto
     });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintHook::PrintGrid(tlAcct, PrintHook::AccountOverview); });
     connect(BtnConvert, &QPushButton::clicked, this, &TFrameAcct::Convert);
-    connect(cbDistCurr, &QComboBox::currentIndexChanged, this, [this] { UpdateTotals(); });
+    connect(cbDistCurr, &TMHDropDownList::closeUp, this, [this] { UpdateTotals(); });
     connect(tlAcct, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         TAccount *sub = SubAccountAt(index.row());
         if (!sub)
@@ -150,13 +155,15 @@ TFrameAcct::TFrameAcct(QWidget *parent) : QWidget(parent), m_guard(new BankButto
 
 QString TFrameAcct::TargetCode() const
 {
-    const QVariant v = cbDistCurr->currentData();
-    return v.isValid() ? v.toString() : QString();
+    // The list's keys are the currency codes as numbers ("01" is 1).
+    const int key = cbDistCurr->Key();
+    return key > 0 ? QStringLiteral("%1").arg(key, 2, 10, QLatin1Char('0')) : QString();
 }
 
 void TFrameAcct::SetTarget(const QString &code)
 {
-    cbDistCurr->setCurrentIndex(cbDistCurr->findData(code));
+    cbDistCurr->SetKey(code.toInt());
+    UpdateTotals();
 }
 
 TAccount *TFrameAcct::SubAccountAt(int row) const
@@ -186,19 +193,17 @@ void TFrameAcct::Reset()
     LabTotal->setText(QStringLiteral("-"));
     LabCurr->setText(QStringLiteral("-"));
     const QSignalBlocker block(cbDistCurr);
-    cbDistCurr->clear();
     if (CurrencyList) {
         const auto controller = CurrentBranchController();
-        const auto entries = CurrencyList->PickerList(
-            controller ? std::function<bool(const QString &)>(
-                             [controller](const QString &code) { return controller->IsCurrencySupported(code); })
-                       : std::function<bool(const QString &)>());
-        for (const auto &e : entries) {
-            const QString text = e.text.section(QChar(4), 0, 0);
-            cbDistCurr->addItem(text, e.text.section(QChar(4), 1));
-        }
+        cbDistCurr->LoadCurrencies(*CurrencyList,
+                                   controller ? std::function<bool(const QString &)>([controller](const QString &code) {
+                                       return controller->IsCurrencySupported(code);
+                                   })
+                                              : std::function<bool(const QString &)>());
+    } else {
+        cbDistCurr->Clear();
     }
-    cbDistCurr->setCurrentIndex(-1);
+    cbDistCurr->SetKey(0);
 }
 
 void TFrameAcct::showTotals(const AccountTotals::Totals &t)
@@ -236,7 +241,7 @@ void TFrameAcct::Convert()
     const QString target = TargetCode();
     if (target.isEmpty()) {
         cbDistCurr->setFocus();
-        cbDistCurr->showPopup();
+        cbDistCurr->DropDown();
         return;
     }
     if (!CurrentAccount)

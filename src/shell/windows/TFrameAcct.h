@@ -9,7 +9,7 @@
 
 #include "shell/core/AccountTotals.h"
 
-class QComboBox;
+class TMHDropDownList;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -64,7 +64,7 @@ public:
     QLabel *LabAcctNo = nullptr;
     QLabel *LabNameCaption = nullptr;
     QLabel *LabName = nullptr;
-    QComboBox *cbDistCurr = nullptr;
+    TMHDropDownList *cbDistCurr = nullptr;
     QLabel *LabTotal = nullptr;
     QLabel *LabCurr = nullptr;
     QPushButton *BtnQuery = nullptr;

@@ -365,3 +365,11 @@ ContractPair AppendPairOf(const QString &contractText, const TBargainingHistory 
     }
     return p;
 }
+
+void LoadTodayDealsAndOrders(TBargainingToday &list)
+{
+    list.TransType = QStringLiteral("3115");
+    list.Execute();
+    list.TransType = QStringLiteral("3116");
+    list.Execute();
+}

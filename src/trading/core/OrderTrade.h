@@ -14,6 +14,7 @@
 
 class TAccount;
 class TBargainingHistory;
+class TBargainingToday;
 class TCurrencyList;
 class TDelegate;
 class TDelegateCancel;
@@ -151,3 +152,8 @@ struct ContractPair {
     QString buyName;
 };
 ContractPair AppendPairOf(const QString &contractText, const TBargainingHistory *list);
+
+// Fetches today's whole list into `list`: the completed deals (an order the
+// bank executed is among them, and no longer among the orders), then the
+// orders. Throws what the fetch throws.
+void LoadTodayDealsAndOrders(TBargainingToday &list);

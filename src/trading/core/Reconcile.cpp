@@ -1,6 +1,8 @@
 #include "Reconcile.h"
 #include "model/TServerClock.h"
 
+#include "OrderTrade.h"
+
 #include "bank/core/DiagnosticLog.h"
 #include "model/ForexErrors.h"
 #include "model/TAccount.h"
@@ -62,10 +64,17 @@ ReconcileResult Reconcile(const JournalEntry &action, TAccount &card, TradeJourn
     ReconcileResult r;
     try {
         TBargainingToday list(card.Settings, &card);
-        list.TransType = isInstantDeal(action) ? QStringLiteral("3115") : QStringLiteral("3116");
-        list.Execute();
+        // An order the bank has executed meanwhile is among the deals only.
+        if (isInstantDeal(action)) {
+            list.TransType = QStringLiteral("3115");
+            list.Execute();
+        } else {
+            LoadTodayDealsAndOrders(list);
+        }
         r.verdict = ReconcileVerdict::Absent;
         for (const auto &d : list.Details) {
+            if (action.known.contains(d->ContractNo))
+                continue; // there before the action left
             // A cancel is done when its order shows as cancelled.
             if (isCancel(action) ? (d->ContractNo == action.contractNo && d->StatusCode == QLatin1String("2"))
                                  : MatchesAction(action, *d)) {

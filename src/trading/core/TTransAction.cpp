@@ -106,8 +106,15 @@ DoTransResult TTransAction::DoTrans(TBargainingBase &request, bool showBusy, boo
 
     // The money request is journalled before it leaves.
     const QString moneyCode = TradeJournal::MoneyTxCode(request);
-    if (env.journal && !moneyCode.isEmpty())
-        result.journalId = env.journal->Sent(TradeJournal::EntryFor(request, moneyCode));
+    if (env.journal && !moneyCode.isEmpty()) {
+        JournalEntry entry = TradeJournal::EntryFor(request, moneyCode);
+        // A new order or appended order is told from the ones before it by
+        // its number: none of these can be it.
+        if (env.today && !dynamic_cast<const TDelegateCancel *>(&request))
+            for (const auto &d : env.today->Details)
+                entry.known << d->ContractNo;
+        result.journalId = env.journal->Sent(entry);
+    }
     auto journal = [&](const QString &event, const QString &contract, const QString &text) {
         if (env.journal && !result.journalId.isEmpty())
             env.journal->Outcome(result.journalId, event, contract, text);

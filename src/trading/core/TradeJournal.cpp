@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -47,6 +48,8 @@ QJsonObject toJson(const JournalEntry &e)
     put("orderType", e.orderType);
     put("contract", e.contractNo);
     put("text", e.text);
+    if (!e.known.isEmpty())
+        o.insert(QStringLiteral("known"), QJsonArray::fromStringList(e.known));
     return o;
 }
 
@@ -67,6 +70,8 @@ JournalEntry fromJson(const QJsonObject &o)
     e.orderType = o.value(QStringLiteral("orderType")).toString();
     e.contractNo = o.value(QStringLiteral("contract")).toString();
     e.text = o.value(QStringLiteral("text")).toString();
+    for (const QJsonValue &v : o.value(QStringLiteral("known")).toArray())
+        e.known << v.toString();
     return e;
 }
 

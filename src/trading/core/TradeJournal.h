@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TBargainingBase;
 
@@ -32,6 +33,10 @@ struct JournalEntry {
     QString orderType;
     QString contractNo;
     QString text; // the bank's text of a refusal, what a check found
+    // Contracts today's list held before the action left: a check never
+    // takes one of them for the action (an earlier order of the same pair
+    // and amount, an earlier appended order).
+    QStringList known;
 
     // An outcome after which nothing is left to check.
     bool IsFinal() const;

@@ -13,6 +13,8 @@
 #include "shell/core/OverviewLayout.h"
 #include "shell/core/SessionBank.h"
 #include "shell/windows/BankButtonGuard.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "shell/windows/TFrameAcct.h"
 #include "trading/core/BusyGuard.h"
 #include "trading/core/DealList.h"

@@ -1,7 +1,14 @@
 #include "TDynamicControl.h"
 
 #include "TNumericEdit.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "trading/core/DefinedParams.h"
+
+#include "model/SharedInstances.h"
+#include "model/TBranchBankController.h"
+#include "model/TCurrency.h"
+#include "model/TCurrencyList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,10 +18,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace {
 
 const char *kRadioValue = "radioValue";
+
+bool isCurrencyList(const QString &name)
+{
+    return name == QLatin1String("CbOutCurr") || name == QLatin1String("CbInCurr")
+           || name == QLatin1String("CbAddInCurr");
+}
 const char *kGroupId = "definedGroup";
 
 QString valueOf(const TDynamicControl &c, bool *hasValue)
@@ -22,6 +36,9 @@ QString valueOf(const TDynamicControl &c, bool *hasValue)
     *hasValue = true;
     if (auto *l = qobject_cast<QLabel *>(c.Control))
         return l->text();
+    // A number goes out as the bank reads it, without grouping commas.
+    if (auto *n = qobject_cast<TNumericEdit *>(c.Control))
+        return n->PlainText();
     if (auto *e = qobject_cast<QLineEdit *>(c.Control))
         return e->text();
     if (auto *b = qobject_cast<QComboBox *>(c.Control))
@@ -38,6 +55,30 @@ QString valueOf(const TDynamicControl &c, bool *hasValue)
 }
 
 } // namespace
+
+void LoadTradeCurrencies(TMHDropDownList *box)
+{
+    if (!box)
+        return;
+    const QSignalBlocker block(box);
+    box->Clear();
+    if (CurrencyList) {
+        const auto controller = CurrentBranchController();
+        std::function<bool(const QString &)> supported;
+        if (controller)
+            supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
+        for (const auto &e : CurrencyList->PickerList(supported)) {
+            const TCurrency *c = CurrencyList->FindByNumber(e.code);
+            if (!c)
+                continue;
+            QStringList aliases{c->EnglishName, c->Code};
+            if (!c->Symbol.isEmpty())
+                aliases << c->Symbol;
+            box->AddItem(c->Name, e.code, aliases);
+        }
+    }
+    box->SetKey(0);
+}
 
 QString TDefinedControls::Collect(bool dispose)
 {
@@ -84,6 +125,11 @@ QWidget *TPageControls::make(const PlacedItem &item, QWidget *parent)
         break;
     }
     case ItemKind::Combo: {
+        // The currency lists are searched by name, code and pinyin initials.
+        if (isCurrencyList(item.name)) {
+            w = new TMHDropDownList(parent);
+            break;
+        }
         auto *b = new QComboBox(parent);
         b->setEditable(item.editable);
         if (!item.placeholder.isEmpty())

@@ -11,6 +11,13 @@
 #include <QString>
 #include <QWidget>
 
+class TMHDropDownList;
+
+// A trade page's currency list: the tradable currencies of the branch under
+// their names (the lists are narrow), found also by English name, code and
+// ISO code, and by the pinyin initials of the name; nothing chosen.
+void LoadTradeCurrencies(TMHDropDownList *box);
+
 // One recorded generic item.
 struct TDynamicControl {
     QWidget *Control = nullptr; // the value's control; a radio group: its panel

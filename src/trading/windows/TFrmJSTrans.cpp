@@ -1,6 +1,8 @@
 #include "TFrmJSTrans.h"
 
 #include "TNumericEdit.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "TTransConfirmDlg.h"
 
 #include "trading/core/BusyGuard.h"
@@ -79,8 +81,8 @@ bool TJSTransPage::BuildPage(const QDomDocument &definition)
     if (!m_layout.canSubmit)
         logLine(m_layout.diagnostics.join(QStringLiteral("\r\n")));
     Controls.Build(m_layout, this, &Defined);
-    CbOutCurr = Controls.Get<QComboBox>(QStringLiteral("CbOutCurr"));
-    CbInCurr = Controls.Get<QComboBox>(QStringLiteral("CbInCurr"));
+    CbOutCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbOutCurr"));
+    CbInCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbInCurr"));
     CbSubAcct = Controls.Get<QComboBox>(QStringLiteral("CbSubAcct"));
     CbProid = Controls.Get<QComboBox>(QStringLiteral("CbProid"));
     edAmount = Controls.Get<TNumericEdit>(QStringLiteral("edAmount"));
@@ -149,40 +151,29 @@ QString TJSTransPage::billFlag() const
     return RadCash && RadCash->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
 }
 
-int TJSTransPage::codeOf(const QComboBox *box)
+int TJSTransPage::codeOf(const TMHDropDownList *box)
 {
-    if (!box || box->currentIndex() < 0)
-        return 0;
-    return box->currentData().toInt();
+    return box ? std::max(0, box->Key()) : 0;
 }
 
-void TJSTransPage::selectCode(QComboBox *box, int code)
+void TJSTransPage::selectCode(TMHDropDownList *box, int code)
 {
-    if (!box || code <= 0)
+    if (!box || code <= 0 || !box->Model().EntryByKey(code))
         return;
-    const int i = box->findData(code);
-    if (i >= 0)
-        box->setCurrentIndex(i);
+    box->SetKey(code);
 }
 
-void TJSTransPage::fillCurrencies(QComboBox *box)
+void TJSTransPage::fillCurrencies(TMHDropDownList *box)
 {
-    if (!box)
+    LoadTradeCurrencies(box);
+}
+
+void TJSTransPage::fitAmountDecimals(int soldCode, int boughtCode)
+{
+    if (!edAmount)
         return;
-    const QSignalBlocker block(box);
-    box->clear();
-    if (CurrencyList) {
-        const auto controller = CurrentBranchController();
-        std::function<bool(const QString &)> supported;
-        if (controller)
-            supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
-        // The narrow lists show the currencies' names.
-        for (const auto &e : CurrencyList->PickerList(supported)) {
-            const TCurrency *c = CurrencyList->FindByNumber(e.code);
-            box->addItem(c ? c->Name : e.text.section(QChar(4), 0, 0), e.code);
-        }
-    }
-    box->setCurrentIndex(-1);
+    const int code = RadIn && RadIn->isChecked() ? boughtCode : soldCode;
+    edAmount->SetDecimals(code > 0 && Formats::isYen(code2(code)) ? 0 : 2);
 }
 
 void TJSTransPage::showReference(int soldCode, int boughtCode, double balance)
@@ -416,14 +407,14 @@ TFrmJSTrans::TFrmJSTrans(QWidget *parent) : TJSTransPage(false, parent)
 
 void TFrmJSTrans::connectPage()
 {
-    for (QComboBox *box : {CbOutCurr, CbInCurr})
+    for (TMHDropDownList *box : {CbOutCurr, CbInCurr})
         if (box)
-            connect(box, &QComboBox::activated, this, [this, box] { listClosed(box); });
+            connect(box, &TMHDropDownList::closeUp, this, [this, box] { listClosed(box); });
     if (BtnChange)
         connect(BtnChange, &QPushButton::clicked, this, &TFrmJSTrans::SwapCurrencies);
 }
 
-void TFrmJSTrans::listClosed(QComboBox *box)
+void TFrmJSTrans::listClosed(QWidget *box)
 {
     UpdateReference();
     if (box == CbOutCurr)
@@ -446,8 +437,8 @@ void TFrmJSTrans::SwapCurrencies()
     const int in = codeOf(CbInCurr);
     if (out <= 0 && in <= 0)
         return;
-    CbOutCurr->setCurrentIndex(CbOutCurr->findData(in));
-    CbInCurr->setCurrentIndex(CbInCurr->findData(out));
+    CbOutCurr->SetKey(in);
+    CbInCurr->SetKey(out);
     listClosed(CbOutCurr);
     listClosed(CbInCurr);
 }
@@ -482,6 +473,7 @@ void TFrmJSTrans::SetPairFromText(const QString &bought, const QString &sold)
 
 void TFrmJSTrans::UpdateReference()
 {
+    fitAmountDecimals(codeOf(CbOutCurr), codeOf(CbInCurr));
     if (!CbOutCurr || !CbInCurr || !RadCash || !RadIn || !LabelRate || !LabelPriceIn || !LabelPriceOut)
         return;
     const int sold = codeOf(CbOutCurr);
@@ -497,9 +489,9 @@ void TFrmJSTrans::ResetInputs()
         RadCash->setChecked(true);
     if (edAmount)
         edAmount->SetValue(0);
-    for (QComboBox *box : {CbOutCurr, CbInCurr})
+    for (TMHDropDownList *box : {CbOutCurr, CbInCurr})
         if (box)
-            box->setCurrentIndex(-1);
+            box->SetKey(0);
     if (ckRedo)
         ckRedo->setChecked(false);
     if (edPwd && !(Settings && Settings->SaveDealPwd))
@@ -519,9 +511,10 @@ TFrmJSTransDQ::TFrmJSTransDQ(QWidget *parent) : TJSTransPage(true, parent)
 
 void TFrmJSTransDQ::connectPage()
 {
-    for (QComboBox *box : {CbInCurr, CbSubAcct})
-        if (box)
-            connect(box, &QComboBox::activated, this, [this, box] { listClosed(box); });
+    if (CbInCurr)
+        connect(CbInCurr, &TMHDropDownList::closeUp, this, [this] { listClosed(CbInCurr); });
+    if (CbSubAcct)
+        connect(CbSubAcct, &QComboBox::activated, this, [this] { listClosed(CbSubAcct); });
 }
 
 QString TFrmJSTransDQ::accSign() const
@@ -539,7 +532,7 @@ int TFrmJSTransDQ::soldCode() const
     return c ? c->Code.toInt() : 0;
 }
 
-void TFrmJSTransDQ::listClosed(QComboBox *box)
+void TFrmJSTransDQ::listClosed(QWidget *box)
 {
     UpdateReference();
     const int sold = soldCode();
@@ -643,6 +636,7 @@ void TFrmJSTransDQ::SelectSubAccountText(const QString &text)
 
 void TFrmJSTransDQ::UpdateReference()
 {
+    fitAmountDecimals(CbSubAcct && CbSubAcct->currentIndex() >= 0 ? soldCode() : 0, codeOf(CbInCurr));
     if (!CbSubAcct || CbSubAcct->currentIndex() < 0 || !LabelRate || !LabelPriceIn || !LabelPriceOut)
         return;
     showReference(soldCode(), codeOf(CbInCurr), FindAvailable(CurrentAccount, 0, QString(), accSign()));

@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TBargaining;
+class TMHDropDownList;
 class TNumericEdit;
 class TradeFlow;
 struct InstantPageInput;
@@ -78,8 +79,8 @@ public:
     TPageControls Controls;
     TDefinedControls Defined;
 
-    QComboBox *CbOutCurr = nullptr;
-    QComboBox *CbInCurr = nullptr;
+    TMHDropDownList *CbOutCurr = nullptr;
+    TMHDropDownList *CbInCurr = nullptr;
     QComboBox *CbSubAcct = nullptr;
     QComboBox *CbProid = nullptr;
     TNumericEdit *edAmount = nullptr;
@@ -101,10 +102,15 @@ protected:
     TradeEnvironment environment();
     QString billFlag() const;
     // The currency lists from the currency table, nothing chosen.
-    void fillCurrencies(QComboBox *box);
-    static int codeOf(const QComboBox *box);
-    static void selectCode(QComboBox *box, int code);
+    void fillCurrencies(TMHDropDownList *box);
+    // The chosen currency's code (0: none).
+    static int codeOf(const TMHDropDownList *box);
+    // Chooses the currency `code` when the list offers it.
+    static void selectCode(TMHDropDownList *box, int code);
     void showReference(int soldCode, int boughtCode, double balance);
+    // The amount field's decimals for the currency the amount is of (the
+    // one sold, or bought when RadIn is checked): none for yen.
+    void fitAmountDecimals(int soldCode, int boughtCode);
     void showTexts(const ReferenceTexts &texts);
     void tellPair();
     void selectInViews(int code, const QString &flagOrSign);
@@ -147,7 +153,7 @@ protected:
     void radioClicked(QRadioButton *button) override;
 
 private:
-    void listClosed(QComboBox *box);
+    void listClosed(QWidget *box);
 };
 
 class TFrmJSTransDQ : public TJSTransPage
@@ -173,7 +179,7 @@ protected:
     void radioClicked(QRadioButton *button) override;
 
 private:
-    void listClosed(QComboBox *box);
+    void listClosed(QWidget *box);
     // The chosen sub-account's currency code (0: none or not in the table).
     int soldCode() const;
     QString accSign() const;

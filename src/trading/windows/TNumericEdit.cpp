@@ -1,5 +1,7 @@
 #include "TNumericEdit.h"
 
+#include "tools/core/CalcEngine.h"
+
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QWheelEvent>
@@ -10,17 +12,22 @@ namespace {
 constexpr int kIntegerDigits = 12; // what the bank accepts
 }
 
-TNumericEdit::TNumericEdit(const QString &format, double maxValue, QWidget *parent) : QLineEdit(parent)
+TNumericEdit::TNumericEdit(const QString &format, double maxValue, QWidget *parent) : TMHCalcuEdit(parent)
 {
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    m_decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
-    int digits = kIntegerDigits;
     if (maxValue > 0)
-        digits = std::max(1, int(std::floor(std::log10(maxValue))) + 1);
-    const QString pattern = m_decimals > 0 ? QStringLiteral("^\\d{0,%1}(\\.\\d{0,%2})?$").arg(digits).arg(m_decimals)
-                                           : QStringLiteral("^\\d{0,%1}$").arg(digits);
-    auto *v = new QRegularExpressionValidator(QRegularExpression(pattern), this);
-    setValidator(v);
+        m_integerDigits = std::max(1, int(std::floor(std::log10(maxValue))) + 1);
+    else
+        m_integerDigits = kIntegerDigits;
+    m_formatDecimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    // Digits (grouping commas between them allowed) and the format's decimals.
+    const QString integer = QStringLiteral("(,*\\d){0,%1},*").arg(m_integerDigits);
+    const QString pattern = m_formatDecimals > 0
+                                ? QStringLiteral("^%1(\\.\\d{0,%2})?$").arg(integer).arg(m_formatDecimals)
+                                : QStringLiteral("^%1$").arg(integer);
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    SetDecimals(m_formatDecimals);
     if (maxValue > 0) {
         // The integer digits alone do not keep a rate at or below its limit.
         connect(this, &QLineEdit::textEdited, this, [this, maxValue](const QString &) {
@@ -28,20 +35,17 @@ TNumericEdit::TNumericEdit(const QString &format, double maxValue, QWidget *pare
                 SetValue(maxValue);
         });
     }
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetValue(0);
 }
 
-double TNumericEdit::Value() const
+void TNumericEdit::SetDecimals(int decimals)
 {
-    bool ok = false;
-    const double v = text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    TMHCalcuEdit::SetDecimals(std::min(decimals, m_formatDecimals));
 }
 
-void TNumericEdit::SetValue(double value)
+QString TNumericEdit::PlainText() const
 {
-    setText(QString::number(value, 'f', m_decimals));
+    return text().trimmed().isEmpty() ? QString() : CalcEngine::ToText(Value(), m_formatDecimals);
 }
 
 void TNumericEdit::wheelEvent(QWheelEvent *event)
@@ -59,14 +63,23 @@ void TNumericEdit::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     default:
-        QLineEdit::keyPressEvent(event);
+        TMHCalcuEdit::keyPressEvent(event);
     }
 }
 
 void TNumericEdit::focusOutEvent(QFocusEvent *event)
 {
-    // The typed value in the field's format; decimals beyond it never got in.
-    if (!text().trimmed().isEmpty())
-        SetValue(Value());
+    // The typed value in the field's format; decimals beyond the format
+    // never got in, and a fraction the currency does not take stays shown
+    // (the calculator field's own regrouping would round it away).
+    if (!text().trimmed().isEmpty()) {
+        const double v = Value();
+        const QString typed = CalcEngine::ToText(v, m_formatDecimals);
+        if (CalcEngine::ToText(v, Decimals()).toDouble() == typed.toDouble())
+            SetValue(v);
+        else
+            setText(CalcEngine::Grouped(typed));
+    }
     QLineEdit::focusOutEvent(event);
+    SelectedOnce = false;
 }

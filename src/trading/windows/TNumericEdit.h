@@ -1,12 +1,14 @@
 #pragma once
 // The number fields of the trade pages (amounts, rates, the numeric defined
-// fields): typed digits with at most the format's decimals and below the
-// field's limit. The mouse wheel and the arrow and page keys change nothing:
-// a trade amount never changes under the mouse or a stray key.
+// fields): calculator fields (F4 or the drop button opens the calculator)
+// that take typed digits with at most the field's decimals and stay below
+// the field's limit. The mouse wheel and the arrow and page keys change
+// nothing and open nothing: a trade amount never changes under the mouse or
+// a stray key.
 
-#include <QLineEdit>
+#include "tools/windows/TMHCalcuEdit.h"
 
-class TNumericEdit : public QLineEdit
+class TNumericEdit : public TMHCalcuEdit
 {
     Q_OBJECT
 public:
@@ -14,11 +16,12 @@ public:
     // bank's twelve integer digits.
     TNumericEdit(const QString &format, double maxValue, QWidget *parent = nullptr);
 
-    // The value typed; 0 when the text is not a number.
-    double Value() const;
-    // Shows the value in the field's format.
-    void SetValue(double value);
-    int Decimals() const { return m_decimals; }
+    // The decimals a value is shown and rounded to (an amount of yen: 0).
+    // Typing keeps the format's decimals and a typed fraction stays, so
+    // that the page's check tells the customer instead of a changed amount.
+    void SetDecimals(int decimals);
+    // The value as the bank reads it: no grouping, the field's decimals.
+    QString PlainText() const;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -26,5 +29,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    int m_decimals = 2;
+    int m_integerDigits = 12;
+    int m_formatDecimals = 2;
 };

@@ -2,6 +2,8 @@
 #include "model/TServerClock.h"
 
 #include "TNumericEdit.h"
+#include "controls/windows/TDropFM.h"
+#include "controls/windows/TMHDropDownList.h"
 #include "TradeDialogs.h"
 
 #include "trading/core/BusyGuard.h"
@@ -61,6 +63,11 @@ int keyOf(const QComboBox *box)
     return box && box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
 }
 
+int keyOf(const TMHDropDownList *box)
+{
+    return box ? std::max(0, box->Key()) : 0;
+}
+
 int indexOf(const QComboBox *box)
 {
     return box ? std::max(0, box->currentIndex()) : 0;
@@ -82,23 +89,9 @@ void keepSessionPassword(const QString &entered, const std::function<void(const 
         setAll(session);
 }
 
-void fillFromTable(QComboBox *box)
+void fillFromTable(TMHDropDownList *box)
 {
-    if (!box)
-        return;
-    const QSignalBlocker block(box);
-    box->clear();
-    if (CurrencyList) {
-        const auto controller = CurrentBranchController();
-        std::function<bool(const QString &)> supported;
-        if (controller)
-            supported = [controller](const QString &code) { return controller->IsCurrencySupported(code); };
-        for (const auto &e : CurrencyList->PickerList(supported)) {
-            const TCurrency *c = CurrencyList->FindByNumber(e.code);
-            box->addItem(c ? c->Name : e.text.section(QChar(4), 0, 0), e.code);
-        }
-    }
-    box->setCurrentIndex(-1);
+    LoadTradeCurrencies(box);
 }
 
 void fillPeriods(QComboBox *box, const QString &pageId)
@@ -209,7 +202,7 @@ void refreshAll(const std::function<void(int, int)> &notify)
     if (BargainingToday) {
         try {
             TBargainingToday fresh(Settings, CurrentAccount);
-            fresh.Execute();
+            LoadTodayDealsAndOrders(fresh);
             BargainingToday->Details = std::move(fresh.Details);
         } catch (...) {
         }
@@ -230,7 +223,7 @@ TFrmHangTrans::TFrmHangTrans(QWidget *parent) : TFrmJSTrans(parent)
 void TFrmHangTrans::connectPage()
 {
     TFrmJSTrans::connectPage();
-    CbAddInCurr = Controls.Get<QComboBox>(QStringLiteral("CbAddInCurr"));
+    CbAddInCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbAddInCurr"));
     CbLimit = Controls.Get<QComboBox>(QStringLiteral("CbLimit"));
     CbAddLimit = Controls.Get<QComboBox>(QStringLiteral("CbAddLimit"));
     edHangSum = Controls.Get<TNumericEdit>(QStringLiteral("edHangSum"));
@@ -257,9 +250,9 @@ void TFrmHangTrans::connectPage()
         connect(BtnOk, &QPushButton::clicked, this, &TFrmHangTrans::SubmitOrder);
     }
     // The appended order buys back what the order sells.
-    for (QComboBox *box : {CbOutCurr, CbInCurr, CbAddInCurr})
+    for (TMHDropDownList *box : {CbOutCurr, CbInCurr, CbAddInCurr})
         if (box)
-            connect(box, &QComboBox::activated, this, [this, box] {
+            connect(box, &TMHDropDownList::closeUp, this, [this, box] {
                 if (box == CbAddInCurr)
                     UpdateReference();
                 if (CbOutCurr && CbInCurr && CbAddInCurr && RadCash && RadBill && box != CbAddInCurr)
@@ -332,9 +325,9 @@ void TFrmHangTrans::ResetInputs()
         RadOut->setChecked(true);
     if (RadCash)
         RadCash->setChecked(true);
-    for (QComboBox *box : {CbOutCurr, CbInCurr, CbAddInCurr})
+    for (TMHDropDownList *box : {CbOutCurr, CbInCurr, CbAddInCurr})
         if (box)
-            box->setCurrentIndex(-1);
+            box->SetKey(0);
     for (TNumericEdit *e : {edAmount, edHangSum, edLossSum, edAddHang, edAddLoss})
         if (e)
             e->SetValue(0);
@@ -461,7 +454,7 @@ void TFrmHangTransDQ::ResetInputs()
     if (RadCash)
         RadCash->setChecked(true);
     if (CbInCurr)
-        CbInCurr->setCurrentIndex(-1);
+        CbInCurr->SetKey(0);
     for (TNumericEdit *e : {edAmount, edHangSum, edLossSum})
         if (e)
             e->SetValue(0);
@@ -600,7 +593,7 @@ void TOrderFormPage::RefreshToday()
             TBargainingToday fresh(Settings, CurrentAccount);
             fresh.BeginDate = BargainingToday->BeginDate;
             fresh.EndDate = BargainingToday->EndDate;
-            fresh.Execute();
+            LoadTodayDealsAndOrders(fresh);
             BargainingToday->Details = std::move(fresh.Details);
             ok = true;
         } catch (const std::exception &e) {
@@ -627,8 +620,8 @@ TFrmAddTrans::TFrmAddTrans(QWidget *parent, bool fixedTerm)
 void TFrmAddTrans::connectPage()
 {
     cbAddBillNo = Controls.Get<QComboBox>(QStringLiteral("cbAddBillNo"));
-    CbOutCurr = Controls.Get<QComboBox>(QStringLiteral("CbOutCurr"));
-    CbInCurr = Controls.Get<QComboBox>(QStringLiteral("CbInCurr"));
+    CbOutCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbOutCurr"));
+    CbInCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbInCurr"));
     CbLimit = Controls.Get<QComboBox>(QStringLiteral("CbLimit"));
     CbProid = Controls.Get<QComboBox>(QStringLiteral("CbProid"));
     edHangSum = Controls.Get<TNumericEdit>(QStringLiteral("edHangSum"));
@@ -647,7 +640,7 @@ void TFrmAddTrans::connectPage()
             connect(line, &QLineEdit::editingFinished, this, [this] { ShowOrderPair(1); });
     }
     if (CbInCurr && !m_fixedTerm)
-        connect(CbInCurr, &QComboBox::activated, this, &TFrmAddTrans::inClosed);
+        connect(CbInCurr, &TMHDropDownList::closeUp, this, &TFrmAddTrans::inClosed);
 }
 
 void TFrmAddTrans::ResetPage()
@@ -669,7 +662,8 @@ void TFrmAddTrans::ResetPage()
     fillFromTable(CbInCurr);
     if (CbOutCurr) {
         const QSignalBlocker block(CbOutCurr);
-        CbOutCurr->clear();
+        CbOutCurr->Clear();
+        CbOutCurr->SetKey(0);
     }
     if (!m_fixedTerm)
         Validity->Rebuild();
@@ -704,13 +698,13 @@ void TFrmAddTrans::ShowOrderPair(int listKind)
     const ContractPair p = AppendPairOf(cbAddBillNo->currentText(), list);
     for (auto [box, code, name] : {std::tuple{CbOutCurr, p.sellCode, p.sellName}, std::tuple{CbInCurr, p.buyCode, p.buyName}}) {
         const QSignalBlocker block(box);
-        box->clear();
+        box->Clear();
         if (p.found)
-            box->addItem(name, code);
+            box->AddItem(name, code);
         else
-            box->addItem(QStringLiteral("-"), 0);
+            box->AddItem(QStringLiteral("-"), 0);
         box->setEnabled(!p.found);
-        box->setCurrentIndex(0);
+        box->SetKey(p.found ? code : 0);
     }
 }
 
@@ -801,9 +795,9 @@ void TFrmAddTrans::ResetInputs()
 {
     if (cbAddBillNo)
         cbAddBillNo->setEditText(QString());
-    for (QComboBox *box : {m_fixedTerm ? nullptr : CbOutCurr, CbInCurr})
+    for (TMHDropDownList *box : {m_fixedTerm ? nullptr : CbOutCurr, CbInCurr})
         if (box)
-            box->setCurrentIndex(-1);
+            box->SetKey(0);
     for (TNumericEdit *e : {edHangSum, edLossSum})
         if (e)
             e->SetValue(0);

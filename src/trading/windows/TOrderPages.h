@@ -70,7 +70,8 @@ public:
     // The main window's trade area height for the section (520 / 435).
     std::function<void(int)> setAreaHeight;
 
-    QComboBox *CbAddInCurr = nullptr, *CbLimit = nullptr, *CbAddLimit = nullptr;
+    TMHDropDownList *CbAddInCurr = nullptr;
+    QComboBox *CbLimit = nullptr, *CbAddLimit = nullptr;
     TNumericEdit *edHangSum = nullptr, *edLossSum = nullptr, *edAddHang = nullptr, *edAddLoss = nullptr;
     QCheckBox *ckAddBill = nullptr;
     QWidget *PnlAddBill = nullptr;
@@ -162,7 +163,8 @@ public:
     void SubmitAppend();
     void ResetInputs();
 
-    QComboBox *cbAddBillNo = nullptr, *CbOutCurr = nullptr, *CbInCurr = nullptr, *CbLimit = nullptr, *CbProid = nullptr;
+    QComboBox *cbAddBillNo = nullptr, *CbLimit = nullptr, *CbProid = nullptr;
+    TMHDropDownList *CbOutCurr = nullptr, *CbInCurr = nullptr;
     TNumericEdit *edHangSum = nullptr, *edLossSum = nullptr;
     QLabel *LabPrice = nullptr;
     ValidityLists *Validity = nullptr;
