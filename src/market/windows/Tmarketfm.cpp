@@ -391,8 +391,14 @@ void Tmarketfm::DrawChart()
     const QString code = QString::number(m_instrument).rightJustified(4, QLatin1Char('0'));
     TGetData::LoadKLine(*bars, code, m_period, this, [this, request, bars](int) { chartLoaded(request, bars); });
     QTimer::singleShot(ChartLoadTimeoutMs, this, [this, request] {
-        if (request == m_chartRequest && m_loading)
-            chartLoaded(request, std::make_shared<TKLineList>());
+        // A silent chart server: the window is given back, without a box;
+        // a late answer is dropped.
+        if (request == m_chartRequest && m_loading) {
+            m_loading = false;
+            ++m_chartRequest;
+            TProgressFM::CloseBusy();
+            emit chartDrawn(-1);
+        }
     });
 }
 

@@ -93,6 +93,7 @@ public:
     void MoveSelectedRow(int delta);
 
 signals:
+    // A chart load ended: the bars shown, or -1 when it timed out.
     void chartDrawn(int bars);
 
 private:
