@@ -175,7 +175,10 @@ void NewsRefresh::finished(QNetworkReply *reply, quint64 generation)
     if (generation != m_generation)
         return; // started before a reset: belongs to the previous account
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    // An HTML page (a server's or proxy's error page) is no news document.
+    const bool page = reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(
+        QLatin1String("html"), Qt::CaseInsensitive);
+    const QByteArray body = reply->error() == QNetworkReply::NoError && !page ? reply->readAll() : QByteArray();
     std::vector<TForexNews> items;
     const auto result = status >= 200 && status < 300 ? NewsFeed::Parse(body, Formats::now(), &items)
                                                       : NewsFeed::ParseResult::Empty;

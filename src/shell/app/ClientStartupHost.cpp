@@ -26,6 +26,9 @@
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TradeWindows.h"
 #endif
+#if OSTREL_HAS_MARKET_WINDOWS
+#include "market/windows/MarketWindows.h"
+#endif
 
 #include <QApplication>
 #include <QPushButton>
@@ -180,12 +183,23 @@ void ClientStartupHost::createCalendarAndProfitWindows()
     }
 }
 
+void ClientStartupHost::startBulletinThread()
+{
+#if OSTREL_HAS_MARKET_WINDOWS
+    if (TMainfm *window = mainWindow())
+        MarketWindows::StartBulletin(window);
+#endif
+}
+
 void ClientStartupHost::createPageWindows()
 {
     TMainfm *window = mainWindow();
     if (!window)
         return;
     window->AttachAccountPage(new TAccountFm(window));
+#if OSTREL_HAS_MARKET_WINDOWS
+    MarketWindows::Install(window);
+#endif
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);
     // Once the window is up: the trades whose outcome the last run never
