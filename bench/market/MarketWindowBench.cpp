@@ -59,11 +59,11 @@ int main(int argc, char **argv)
     QPixmap target(chart.size());
     const double page = timeMs(20, [&](int i) {
         chart.ShowPage(chart.Pages() - 1 - (i % 2));
-        chart.render(&target);
+        static_cast<QWidget &>(chart).render(&target);
     });
     const double cross = timeMs(100, [&](int i) {
         chart.MoveCrosshair(QPoint(100 + (i * 7) % 700, 250));
-        chart.render(&target);
+        static_cast<QWidget &>(chart).render(&target);
     });
 
     // Tables: 50 pairs in both lists, 23 indices.
@@ -97,14 +97,19 @@ int main(int argc, char **argv)
     Tmarketfm window;
     window.resize(1000, 700);
     window.show();
-    const double tables = timeMs(50, [&](int i) {
+    // Each hand-over is drawn on the tab it fills (bank, international,
+    // indices in turn).
+    QPixmap windowTarget(window.size());
+    const double tables = timeMs(60, [&](int i) {
+        window.ActivatePage(1 + i % 3);
         BankMarketList->Item(i % 50)->SellPrice0 += 0.0001;
         window.RefreshBankTable();
         window.RefreshInterTables();
+        static_cast<QWidget &>(window).render(&windowTarget);
     });
 
     std::printf("chart page of 100 bars drawn:      %8.2f ms (budget 50)\n", page);
     std::printf("crosshair move redrawn:            %8.2f ms (budget 16)\n", cross);
-    std::printf("hand-over into the three tables:   %8.2f ms (budget 10; 50 pairs, 23 indices)\n", tables);
+    std::printf("hand-over into the three tables:   %8.2f ms (budget 10; 50 pairs, 23 indices, drawn)\n", tables);
     return 0;
 }

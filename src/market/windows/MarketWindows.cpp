@@ -76,6 +76,7 @@ void Install(TMainfm *window)
 {
     auto *market = new Tmarketfm(window);
     window->RegisterPage(MainPageId::Market, market);
+    TMainfm::Ext().collectMarketLayouts = [market] { market->SaveLayout(); };
     if (NewsList) {
         window->RegisterPage(MainPageId::News, new TjhInfoFm(*NewsList, window));
         auto *news = new NewsRefresh(*NewsList, window);

@@ -15,7 +15,8 @@ class NewsRefresh;
 
 namespace MarketWindows {
 
-// Registers the pages, fills the main window's news and bulletin hooks.
+// Registers the pages, fills the main window's news, bulletin and layout
+// hooks. The feed hub's owner connects it with Tmarketfm::AttachHub.
 void Install(TMainfm *window);
 // Starts the bulletin thread once (later calls do nothing); a found
 // bulletin goes to the window, scrolls when the window is not shown yet and

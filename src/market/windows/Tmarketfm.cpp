@@ -7,6 +7,7 @@
 #include "bank/core/TGetData.h"
 #include "controls/windows/BandedHeaderView.h"
 #include "market/core/ChartText.h"
+#include "market/core/MarketFeedHub.h"
 #include "market/core/MarketFeeds.h"
 #include "market/core/QuoteTable.h"
 #include "model/IntList.h"
@@ -269,6 +270,27 @@ void Tmarketfm::ActivatePage(int type)
 {
     if (type >= 0 && type < 4)
         m_tabs->setCurrentIndex(type);
+    // The quote page takes the keyboard through the page itself.
+    if (type == 0 && !m_native)
+        FocusQuotePage();
+}
+
+void Tmarketfm::AttachHub(MarketFeedHub *hub)
+{
+    if (!hub)
+        return;
+    connect(hub, &MarketFeedHub::bankQuotesHandedOver, this, [this] {
+        try {
+            RefreshBankTable();
+        } catch (...) {
+        }
+    });
+    connect(hub, &MarketFeedHub::intlQuotesHandedOver, this, [this] {
+        try {
+            RefreshInterTables();
+        } catch (...) {
+        }
+    });
 }
 
 void Tmarketfm::HandleNotification(int message, int flag)

@@ -17,6 +17,7 @@
 #include <memory>
 
 class KLineChart;
+class MarketFeedHub;
 class NewsPane;
 class QLineEdit;
 class QMenu;
@@ -45,6 +46,8 @@ public:
     void ActivatePage(int type) override;
     void HandleNotification(int message, int flag) override;
 
+    // Redraws the tables at the hub's hand-overs (does not start or stop it).
+    void AttachHub(MarketFeedHub *hub);
     void InitChartTab();
     void RefreshBankTable();
     void RefreshInterTables();
