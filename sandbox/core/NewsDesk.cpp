@@ -79,8 +79,9 @@ bool serve(BankState &state, const QString &branch, const QString &path, const Q
 {
     static const QStringList daily = {QStringLiteral("httpQuote/NewsInDay.xml"), QStringLiteral("httpQuote/newsDay.xml")};
     static const QStringList five = {QStringLiteral("httpQuote/NewsIn5Min.xml"), QStringLiteral("httpQuote/news5Min.xml")};
-    static const QStringList pages = {QStringLiteral("kanpanqi/fx/kanpanqi.jsp"), QStringLiteral("fxlanchuan/"),
-                                      QStringLiteral("fxlanchuan/index.jsp")};
+    static const QStringList pages = {QStringLiteral("kanpanqi.jsp"), QStringLiteral("client/kanpanqi.jsp"),
+                                      QStringLiteral("vod/kanpanqi.jsp"), QStringLiteral("kanpanqi/fx/kanpanqi.jsp"),
+                                      QStringLiteral("fxlanchuan/"), QStringLiteral("fxlanchuan/index.jsp")};
     const QString arg = path == QLatin1String("servlet/get") ? RawQuery::parse(rawQuery).text(QStringLiteral("arg"))
                                                               : QString();
     const QDateTime now = state.clock.now();

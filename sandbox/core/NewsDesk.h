@@ -9,7 +9,8 @@
 //   /quote/<code>/servlet/get?arg=newsData5  the last five minutes' headlines:
 //                                            two a window, one of them also
 //                                            in the window before
-//   /quote/<code>/kanpanqi/fx/kanpanqi.jsp, fxlanchuan/, fxlanchuan/index.jsp
+//   /quote/<code>/kanpanqi.jsp (also client/, vod/, kanpanqi/fx/), fxlanchuan/,
+//   fxlanchuan/index.jsp
 //                                            the test quote page with its
 //                                            quote object "qh"
 //   /quote/<code>/rate.html, /quote/<code>/hq.htm   two plain pages

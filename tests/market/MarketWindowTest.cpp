@@ -247,11 +247,15 @@ TEST_F(MarketWindowTest, ChartPagesPeriodsAndRepeatedDays)
     c->resize(800, 400);
     c->MoveCrosshair(QPoint(400, 200));
     EXPECT_GE(c->CrosshairBar(), 200);
-    // The minute chart's newest bar follows the live price.
+    // The minute chart's newest bar follows the live price; older bars stay.
     BankMarketList->Clear();
     BankMarketList->Add(quote(gUsd, gJpy, 7.5));
     w.RefreshBankTable();
-    EXPECT_TRUE(c->Title().contains("7.25")); // the title keeps the loaded bar
+    const TKLineData *newest = c->Bar(c->BarCount() - 1);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_DOUBLE_EQ(newest->Price4, 7.5);
+    EXPECT_DOUBLE_EQ(newest->Price1, 7.5) << "the high rises with it";
+    EXPECT_DOUBLE_EQ(c->Bar(c->BarCount() - 2)->Price4, 7.25);
 }
 
 TEST_F(MarketWindowTest, NoDataSilentServerAndNewerRequestWins)

@@ -30,6 +30,9 @@ KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
     m_axisX = new QBarCategoryAxis;
     m_axisY = new QValueAxis;
     m_axisY->setLabelFormat(QStringLiteral("%.4f"));
+    QFont small = m_axisX->labelsFont();
+    small.setPointSize(7);
+    m_axisX->setLabelsFont(small);
     c->addAxis(m_axisX, Qt::AlignBottom);
     c->addAxis(m_axisY, Qt::AlignLeft);
     m_series->attachAxis(m_axisX);
@@ -126,9 +129,11 @@ void KLineChart::rebuild()
     for (int x = first; x < last; ++x) {
         const TKLineData &b = m_bars[size_t(x)];
         sets << new QCandlestickSet(b.Price3, b.Price1, b.Price2, b.Price4, x);
-        // Labels must differ for the category axis: the bar's number makes
-        // repeated times (month bars of one day) distinct.
-        labels << AxisLabel(x) + QString(x - first, QChar(0x200B));
+        // Every tenth bar is labelled, so the dates stay readable. Labels
+        // must differ for the category axis: invisible marks make the empty
+        // ones (and repeated times) distinct.
+        const QString text = (x - first) % 10 == 0 ? AxisLabel(x) : QString();
+        labels << text + QString(x - first, QChar(0x200B));
         lo = x == first ? b.Price2 : std::min(lo, b.Price2);
         hi = x == first ? b.Price1 : std::max(hi, b.Price1);
     }

@@ -27,6 +27,8 @@ public:
     void FollowPrice(double price);
 
     int BarCount() const { return int(m_bars.size()); }
+    // Bar x of the whole series (0 the oldest), nullptr outside.
+    const TKLineData *Bar(int x) const { return x >= 0 && x < BarCount() ? &m_bars[size_t(x)] : nullptr; }
     int Page() const { return m_page; }
     int Pages() const;
     void ShowPage(int page);

@@ -31,12 +31,19 @@
 #include "trading/windows/TTransConfirmDlg.h"
 #endif
 #if OSTREL_HAS_MARKET_WINDOWS
+#include "bank/branches/BranchDirectory.h"
+#include "market/core/ChartText.h"
 #include "market/windows/KLineChart.h"
+#include "model/TBranchBankController.h"
+#include "model/TKLineData.h"
+#include "platform/core/GbkText.h"
 #include "market/windows/TBulletinFm.h"
 #include "market/windows/Tmarketfm.h"
 #include "model/TSettings.h"
 
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #endif
 
 #include <QApplication>
@@ -293,9 +300,40 @@ bool DemoTour::showMarketPage(TMainfm *main, const QString &page, const std::fun
                 market->SelectInstrument(market->InstrumentMenu()->actions().first()->data().toInt());
                 market->DrawChart();
             } else {
+                // The branch's web quote page; then the client's own candles
+                // of the one branch whose chart host the demo has.
                 QTimer::singleShot(SettleMs * 2, main, [this, main, step] {
                     shoot(main, QStringLiteral("Tmarketfm-chart"));
-                    (*step)(4);
+                    std::shared_ptr<TBranchBankController> charts;
+                    try {
+                        charts = BranchDirectory::CreateForBranch(QStringLiteral("420106001"));
+                    } catch (...) {
+                    }
+                    const QString url = charts ? charts->KLineUrl(QStringLiteral("1427"), 0) : QString();
+                    if (url.isEmpty()) {
+                        (*step)(4);
+                        return;
+                    }
+                    auto *net = new QNetworkAccessManager(main);
+                    QNetworkReply *reply = net->get(QNetworkRequest(QUrl(url)));
+                    QObject::connect(reply, &QNetworkReply::finished, main, [this, main, step, net, reply, charts] {
+                        TKLineList bars;
+                        charts->ParseKLine(bars, Gbk::decode(reply->readAll()));
+                        net->deleteLater();
+                        ChartText::DropRepeatedDays(bars);
+                        auto *chart = new KLineChart;
+                        chart->setAttribute(Qt::WA_DeleteOnClose);
+                        chart->setWindowTitle(QStringLiteral("行情图表"));
+                        chart->resize(900, 520);
+                        chart->SetBars(bars, ChartText::Day, QStringLiteral("美元/日元"));
+                        chart->show();
+                        QTimer::singleShot(SettleMs, main, [this, chart, step] {
+                            chart->MoveCrosshair(QPoint(chart->width() * 2 / 3, chart->height() / 2));
+                            shoot(chart, QStringLiteral("Tmarketfm-candles"));
+                            chart->close();
+                            (*step)(4);
+                        });
+                    });
                 });
             }
             return;
