@@ -2,7 +2,7 @@
 
 #include "market/core/ChartText.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QCandlestickSeries>
 #include <QCandlestickSet>
 #include <QGraphicsLineItem>
@@ -27,13 +27,19 @@ KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
     m_series->setDecreasingColor(QColor(0x15, 0xFF, 0x15));
     m_series->setBodyWidth(0.6);
     c->addSeries(m_series);
-    m_axisX = new QBarCategoryAxis;
+    m_axisX = new QValueAxis;
+    m_axisX->setLabelsVisible(false);
+    m_axisX->setGridLineVisible(false);
+    m_axisX->setTickCount(2);
+    m_dates = new QCategoryAxis;
+    m_dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QFont small = m_dates->labelsFont();
+    small.setPointSize(7);
+    m_dates->setLabelsFont(small);
     m_axisY = new QValueAxis;
     m_axisY->setLabelFormat(QStringLiteral("%.4f"));
-    QFont small = m_axisX->labelsFont();
-    small.setPointSize(7);
-    m_axisX->setLabelsFont(small);
     c->addAxis(m_axisX, Qt::AlignBottom);
+    c->addAxis(m_dates, Qt::AlignBottom);
     c->addAxis(m_axisY, Qt::AlignLeft);
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
@@ -121,25 +127,26 @@ QString KLineChart::AxisLabel(int x) const
 void KLineChart::rebuild()
 {
     m_series->clear();
-    QStringList labels;
     const int first = (m_page - 1) * ChartText::kBarsPerPage;
     const int last = std::min(int(m_bars.size()), first + ChartText::kBarsPerPage);
     double lo = 0, hi = 0;
     QList<QCandlestickSet *> sets;
     for (int x = first; x < last; ++x) {
         const TKLineData &b = m_bars[size_t(x)];
-        sets << new QCandlestickSet(b.Price3, b.Price1, b.Price2, b.Price4, x);
-        // Every tenth bar is labelled, so the dates stay readable. Labels
-        // must differ for the category axis: invisible marks make the empty
-        // ones (and repeated times) distinct.
-        const QString text = (x - first) % 10 == 0 ? AxisLabel(x) : QString();
-        labels << text + QString(x - first, QChar(0x200B));
+        sets << new QCandlestickSet(b.Price3, b.Price1, b.Price2, b.Price4, x - first);
         lo = x == first ? b.Price2 : std::min(lo, b.Price2);
         hi = x == first ? b.Price1 : std::max(hi, b.Price1);
     }
     m_series->append(sets);
-    m_axisX->clear();
-    m_axisX->append(labels);
+    m_axisX->setRange(-0.5, ChartText::kBarsPerPage - 0.5);
+    // Every tenth bar's date under it; the names must differ, so repeated
+    // times (and the blank start) carry invisible marks.
+    for (const QString &label : m_dates->categoriesLabels())
+        m_dates->remove(label);
+    m_dates->setStartValue(-0.5);
+    m_dates->setRange(-0.5, ChartText::kBarsPerPage - 0.5);
+    for (int x = first; x < last; x += 10)
+        m_dates->append(AxisLabel(x) + QString(x - first, QChar(0x200B)), x - first);
     if (!sets.isEmpty()) {
         const double pad = (hi - lo) * 0.05 + 1e-6;
         m_axisY->setRange(lo - pad, hi + pad);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class QCandlestickSeries;
-class QBarCategoryAxis;
+class QCategoryAxis;
 class QValueAxis;
 class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
@@ -59,7 +59,8 @@ private:
     int m_page = 1;
     int m_crossBar = -1;
     QCandlestickSeries *m_series;
-    QBarCategoryAxis *m_axisX;
+    QValueAxis *m_axisX;      // bar positions (no labels)
+    QCategoryAxis *m_dates;   // the dates under every tenth bar
     QValueAxis *m_axisY;
     QGraphicsLineItem *m_vLine;
     QGraphicsLineItem *m_hLine;

@@ -77,6 +77,18 @@ void Install(TMainfm *window)
     auto *market = new Tmarketfm(window);
     window->RegisterPage(MainPageId::Market, market);
     TMainfm::Ext().collectMarketLayouts = [market] { market->SaveLayout(); };
+    QPointer<TMainfm> owner = window;
+    // The pair menu: code 1 as its hint, code 2 as its caption.
+    market->quotePopup = [owner](const QString &code1, const QString &code2, const QPoint &pos) {
+        if (owner)
+            owner->ShowPairMenu(code1, code2, pos);
+    };
+    // The quote page's trade requests, oriented as the pair menu's: "001"
+    // the instant trade, "002" the take-profit/stop-loss order.
+    market->openTrade = [](const QString &buy, const QString &sell, const QString &request) {
+        if (TMainfm::Ext().openTradePage)
+            TMainfm::Ext().openTradePage(sell, buy, request == QLatin1String("001") ? 0 : 1);
+    };
     if (NewsList) {
         window->RegisterPage(MainPageId::News, new TjhInfoFm(*NewsList, window));
         auto *news = new NewsRefresh(*NewsList, window);
