@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         // After the first show, which applied the (empty) account; the feeds
         // themselves are not started: the hand-overs are signalled here.
-        MainQuoteFeeds *feeds = MarketWindows::Install(&window);
+        MainQuoteFeeds *feeds = MarketWindows::InstallQuoteFeeds(&window);
         MarketFeedHub &hub = feeds->Hub();
         fillLists(*branch);
         emit hub.bankQuotesHandedOver(true);

@@ -1,6 +1,7 @@
 #include "QuoteDesk.h"
 
 #include "BankState.h"
+#include "NewsDesk.h"
 #include "GbkText.h"
 #include "RawQuery.h"
 
@@ -379,7 +380,9 @@ HttpReply QuoteDesk::serve(BankState &state, const HttpRequestView &request)
                                           QStringLiteral("httpQuote/BankQuotes.txt")};
     static const QStringList shortInter = {QStringLiteral("httpQuote/internationalQuotes.txt"),
                                            QStringLiteral("httpQuote/interQuotes.txt")};
-    if (path == QLatin1String("servlet/get")) {
+    if (NewsDesk::serve(state, branch, path, request.rawQuery, &reply, &outcome)) {
+        // news documents and quote pages
+    } else if (path == QLatin1String("servlet/get")) {
         const QString arg = RawQuery::parse(request.rawQuery).text(QStringLiteral("arg"));
         if (arg == QLatin1String("jhData")) {
             stepRates(state);
@@ -415,6 +418,12 @@ HttpReply QuoteDesk::serve(BankState &state, const HttpRequestView &request)
     return reply;
 }
 
+HttpReply QuoteDesk::feedReplyFor(BankState &state, const QString &branch, const QString &feed,
+                                  const QByteArray &body, QString *outcome)
+{
+    return feedReply(state, branch, feed, body, outcome);
+}
+
 HttpReply QuoteDesk::serveR00001(BankState &state)
 {
     stepRates(state);
@@ -430,8 +439,10 @@ QString QuoteDesk::addFault(BankState &state, const RawQuery &q)
     f.feed = q.text(QStringLiteral("feed"));
     if (f.branch.size() != 9)
         return QStringLiteral("branch is a nine-digit province code");
-    if (f.feed != QLatin1String("bank") && f.feed != QLatin1String("intl") && f.feed != QLatin1String("chart"))
-        return QStringLiteral("feed is bank, intl or chart");
+    static const QStringList feeds = {QStringLiteral("bank"), QStringLiteral("intl"), QStringLiteral("chart"),
+                                      QStringLiteral("news"), QStringLiteral("page"), QStringLiteral("bulletin")};
+    if (!feeds.contains(f.feed))
+        return QStringLiteral("feed is bank, intl, chart, news, page or bulletin");
     const QString kind = q.text(QStringLiteral("kind"));
     if (kind == QLatin1String("none")) {
         state.quotes.faults.removeIf([&](const FeedFault &x) { return x.branch == f.branch && x.feed == f.feed; });

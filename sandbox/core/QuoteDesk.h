@@ -87,6 +87,10 @@ public:
     static HttpReply serve(BankState &state, const HttpRequestView &request);
     // The bank quotes of 310000000 on the transaction endpoint.
     static HttpReply serveR00001(BankState &state);
+    // A feed's answer with the feed's pending fault applied (news, pages
+    // and bulletins use it too).
+    static HttpReply feedReplyFor(BankState &state, const QString &branch, const QString &feed, const QByteArray &body,
+                                  QString *outcome);
 
     // Control: feedfault?branch=B&feed=bank|intl|chart&kind=K[&delay_ms=N][&count=N]
     // (kind none clears the feed's faults; count 0 keeps it until cleared).

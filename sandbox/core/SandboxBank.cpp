@@ -4,6 +4,7 @@
 #include "BankPages.h"
 #include "ContractDesk.h"
 #include "ControlDesk.h"
+#include "NewsDesk.h"
 #include "QuoteDesk.h"
 #include "Ledger.h"
 #include "LoginDesk.h"
@@ -142,6 +143,10 @@ void SandboxBank::registerRoutes(Router &router)
     router.addPrefix(QuoteDesk::kPrefix, [this](const HttpRequestView &r) {
         std::lock_guard<std::mutex> lock(m_mutex);
         return QuoteDesk::serve(m_state, r);
+    });
+    router.add(NewsDesk::kBulletinPath, [this](const HttpRequestView &r) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return NewsDesk::serveBulletin(m_state, r);
     });
 }
 

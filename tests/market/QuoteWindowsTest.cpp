@@ -68,7 +68,7 @@ protected:
         IntlFeedHealth().Reset();
         SetBranchController(std::make_shared<TBeiJingBranchController>(server("110000000")));
         window = std::make_unique<TMainfm>();
-        feeds = MarketWindows::Install(window.get());
+        feeds = MarketWindows::InstallQuoteFeeds(window.get());
         QObject::connect(feeds, &MainQuoteFeeds::windowsRefreshed, [this](QuoteFeed f) {
             ++(f == QuoteFeed::Bank ? bankRefreshes : intlRefreshes);
         });

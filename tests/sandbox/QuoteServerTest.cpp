@@ -294,6 +294,6 @@ TEST_F(QuoteServerTest, FaultsSpoilOnlyTheirFeed)
     EXPECT_TRUE(get(QStringLiteral("/app/vodMain"), "PT_STYLE=9&TXCODE=R00001").body.isEmpty());
     EXPECT_FALSE(get(QStringLiteral("/app/vodMain"), "PT_STYLE=9&TXCODE=R00001").body.isEmpty());
 
-    EXPECT_FALSE(control("feedfault?branch=110000000&feed=news&kind=empty").contains("\"ok\":true"));
+    EXPECT_FALSE(control("feedfault?branch=110000000&feed=weather&kind=empty").contains("\"ok\":true"));
     EXPECT_FALSE(control("feedfault?branch=110000000&feed=bank&kind=slow").contains("\"ok\":true"));
 }

@@ -111,7 +111,7 @@ void MainQuoteFeeds::proxyCredentialsNeeded()
 
 namespace MarketWindows {
 
-MainQuoteFeeds *Install(TMainfm *window)
+MainQuoteFeeds *InstallQuoteFeeds(TMainfm *window)
 {
     TMainfm::Ext().chooseCustomQuotes = [](QWidget *parent) { return TUserMarketFm::Choose(parent) >= 0; };
     TMainfm::Ext().chooseIndices = [](QWidget *parent) { return TCustomZhiShuFm::Choose(parent) >= 0; };

@@ -50,5 +50,5 @@ private:
 namespace MarketWindows {
 // The custom quote and index dialogs behind the main window's commands, and
 // the quote feeds for the window.
-MainQuoteFeeds *Install(TMainfm *window);
+MainQuoteFeeds *InstallQuoteFeeds(TMainfm *window);
 } // namespace MarketWindows

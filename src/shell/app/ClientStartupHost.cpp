@@ -29,6 +29,10 @@
 #if OSTREL_HAS_TRADING_WINDOWS
 #include "trading/windows/TradeWindows.h"
 #endif
+#if OSTREL_HAS_MARKET_WINDOWS
+#include "market/windows/MarketWindows.h"
+#include "market/windows/Tmarketfm.h"
+#endif
 
 #include <QApplication>
 #include <QPushButton>
@@ -183,6 +187,14 @@ void ClientStartupHost::createCalendarAndProfitWindows()
     }
 }
 
+void ClientStartupHost::startBulletinThread()
+{
+#if OSTREL_HAS_MARKET_WINDOWS
+    if (TMainfm *window = mainWindow())
+        MarketWindows::StartBulletin(window);
+#endif
+}
+
 void ClientStartupHost::createPageWindows()
 {
     TMainfm *window = mainWindow();
@@ -191,9 +203,16 @@ void ClientStartupHost::createPageWindows()
 #if OSTREL_HAS_MARKET_WINDOWS
     // The quote feeds start when the window applies the account; the
     // window's end (before the shared lists go) stops them.
-    MarketWindows::Install(window);
+    MainQuoteFeeds *feeds = MarketWindows::InstallQuoteFeeds(window);
 #endif
     window->AttachAccountPage(new TAccountFm(window));
+#if OSTREL_HAS_MARKET_WINDOWS
+    // The market window, news and bulletins; the market window's tables
+    // follow the same feeds.
+    MarketWindows::Install(window);
+    if (auto *market = qobject_cast<Tmarketfm *>(window->Page(TMainfm::PageId::Market)))
+        market->AttachHub(&feeds->Hub());
+#endif
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);
     // Once the window is up: the trades whose outcome the last run never

@@ -23,6 +23,7 @@ public:
     void destroySplash() override;
     void createMainWindow() override;
     void createPageWindows() override;
+    void startBulletinThread() override;
     bool runSilentUpdateCheck() override;
     // The local database in the program folder; a damaged or unusable file
     // is reported to the customer.

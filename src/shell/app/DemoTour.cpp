@@ -43,6 +43,21 @@
 #include "trading/windows/TOrderPages.h"
 #include "trading/windows/TTransConfirmDlg.h"
 #endif
+#if OSTREL_HAS_MARKET_WINDOWS
+#include "bank/branches/BranchDirectory.h"
+#include "market/core/ChartText.h"
+#include "market/windows/KLineChart.h"
+#include "model/TBranchBankController.h"
+#include "model/TKLineData.h"
+#include "platform/core/GbkText.h"
+#include "market/windows/TBulletinFm.h"
+#include "market/windows/Tmarketfm.h"
+#include "model/TSettings.h"
+
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#endif
 
 #include <QApplication>
 #include <QMutexLocker>
@@ -263,7 +278,7 @@ void DemoTour::tick()
                 return;
             }
             const QString page = m_pages.takeFirst();
-            if (showAccountPage(main, page, *next) || showFinancePage(main, page, *next))
+            if (showAccountPage(main, page, *next) || showFinancePage(main, page, *next) || showMarketPage(main, page, *next))
                 return;
             if (main->ShowPageByName(page))
                 QTimer::singleShot(SettleMs, main, [this, main, page, next] {
@@ -276,6 +291,104 @@ void DemoTour::tick()
         QTimer::singleShot(SettleMs, main, [next] { (*next)(); });
         return;
     }
+}
+
+bool DemoTour::showMarketPage(TMainfm *main, const QString &page, const std::function<void()> &next)
+{
+#if OSTREL_HAS_MARKET_WINDOWS
+    if (page != QLatin1String("Tmarketfm"))
+        return false;
+    auto *market = qobject_cast<Tmarketfm *>(main->Page(TMainfm::PageId::Market));
+    if (!market || !main->ShowPage(TMainfm::PageId::Market, 1))
+        return false;
+    market->RefreshBankTable();
+    market->RefreshInterTables();
+    // Tabs 1..3, then the chart tab, then the bulletin dialog.
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [this, main, market, next, step](int tab) {
+        if (tab >= 1 && tab <= 3) {
+            main->ShowPage(TMainfm::PageId::Market, tab);
+            QTimer::singleShot(SettleMs, main, [this, main, tab, step] {
+                static const char *names[] = {"", "bank", "intl", "indices"};
+                shoot(main, QStringLiteral("Tmarketfm-%1").arg(QLatin1String(names[tab])));
+                (*step)(tab == 3 ? 0 : tab + 1);
+            });
+            return;
+        }
+        if (tab == 0) {
+            main->ShowPage(TMainfm::PageId::Market, 0);
+            if (market->NativeChart() && !market->InstrumentMenu()->actions().isEmpty()) {
+                auto conn = std::make_shared<QMetaObject::Connection>();
+                *conn = QObject::connect(market, &Tmarketfm::chartDrawn, main, [this, main, step, conn](int) {
+                    QObject::disconnect(*conn);
+                    QTimer::singleShot(SettleMs / 2, main, [this, main, step] {
+                        shoot(main, QStringLiteral("Tmarketfm-chart"));
+                        (*step)(4);
+                    });
+                });
+                market->SelectInstrument(market->InstrumentMenu()->actions().first()->data().toInt());
+                market->DrawChart();
+            } else {
+                // The branch's web quote page; then the client's own candles
+                // of the one branch whose chart host the demo has.
+                QTimer::singleShot(SettleMs * 2, main, [this, main, step] {
+                    shoot(main, QStringLiteral("Tmarketfm-chart"));
+                    std::shared_ptr<TBranchBankController> charts;
+                    try {
+                        charts = BranchDirectory::CreateForBranch(QStringLiteral("420106001"));
+                    } catch (...) {
+                    }
+                    const QString url = charts ? charts->KLineUrl(QStringLiteral("1427"), 0) : QString();
+                    if (url.isEmpty()) {
+                        (*step)(4);
+                        return;
+                    }
+                    auto *net = new QNetworkAccessManager(main);
+                    QNetworkReply *reply = net->get(QNetworkRequest(QUrl(url)));
+                    QObject::connect(reply, &QNetworkReply::finished, main, [this, main, step, net, reply, charts] {
+                        TKLineList bars;
+                        charts->ParseKLine(bars, Gbk::decode(reply->readAll()));
+                        net->deleteLater();
+                        ChartText::DropRepeatedDays(bars);
+                        auto *chart = new KLineChart;
+                        chart->setAttribute(Qt::WA_DeleteOnClose);
+                        chart->setWindowTitle(QStringLiteral("行情图表"));
+                        chart->resize(900, 520);
+                        chart->SetBars(bars, ChartText::Day, QStringLiteral("美元/日元"));
+                        chart->show();
+                        QTimer::singleShot(SettleMs, main, [this, chart, step] {
+                            chart->MoveCrosshair(QPoint(chart->width() * 2 / 3, chart->height() / 2));
+                            shoot(chart, QStringLiteral("Tmarketfm-candles"));
+                            chart->close();
+                            (*step)(4);
+                        });
+                    });
+                });
+            }
+            return;
+        }
+        // The bulletin dialog, when the branch has one.
+        if (!main->Bulletin.Id.isEmpty() && Settings) {
+            auto *dlg = new TBulletinFm(TBulletinRec{main->Bulletin.Id, main->Bulletin.Depart, main->Bulletin.Title,
+                                                     main->Bulletin.Text},
+                                        *Settings, LoginName, main);
+            dlg->setAttribute(Qt::WA_DeleteOnClose);
+            dlg->show();
+            QTimer::singleShot(SettleMs, main, [this, dlg, next] {
+                shoot(dlg, QStringLiteral("TBulletinFm"));
+                dlg->close();
+                next();
+            });
+            return;
+        }
+        next();
+    };
+    QTimer::singleShot(SettleMs, main, [step] { (*step)(1); });
+    return true;
+#else
+    (void)main, (void)page, (void)next;
+    return false;
+#endif
 }
 
 bool DemoTour::showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next)

@@ -53,6 +53,9 @@ private:
     // The calendar with a note, and the profit page after a statement
     // download; false for other pages.
     bool showFinancePage(TMainfm *main, const QString &page, const std::function<void()> &next);
+    // The market window's four tabs (the chart tab with a candle chart where
+    // the branch draws its own) and the bulletin dialog.
+    bool showMarketPage(TMainfm *main, const QString &page, const std::function<void()> &next);
     // The statement report (a PDF and the print window) and the help window.
     void printAndHelp(TMainfm *main);
     // A picture of a screen area (windows of their own side by side).

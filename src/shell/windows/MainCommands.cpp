@@ -141,9 +141,11 @@ void MainCommands::buildMenu()
             return;
         if (mode == MainWindowLogic::kChartPlugin) {
             const QString exe = programFile(QStringLiteral("plugin\\SStar\\ss.exe"));
-            if (QFileInfo::exists(exe))
-                QProcess::startDetached(exe, {MainWindowLogic::PluginParameter(QDateTime::currentDateTime())});
-            return;
+            // Without the plug-in (never there on this platform) the
+            // client's own chart opens instead.
+            if (QFileInfo::exists(exe)
+                && QProcess::startDetached(exe, {MainWindowLogic::PluginParameter(QDateTime::currentDateTime())}))
+                return;
         }
         emit pageRequested(MainPageId::Market, 0);
     });

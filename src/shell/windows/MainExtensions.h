@@ -15,6 +15,7 @@ struct MainBulletin {
     QString Id;
     QString Title;
     QString Text;
+    QString Depart; // issuing department
 };
 
 struct MainExtensions {

@@ -1,0 +1,457 @@
+// The market window, the news page, the bulletin dialog and OpenLink,
+// offscreen; charts and the quote page against a small loopback server.
+
+#include "TestHttpServer.h"
+#include "market/core/ChartText.h"
+#include "market/windows/KLineChart.h"
+#include "market/windows/NewsViewer.h"
+#include "market/windows/OpenLink.h"
+#include "market/windows/QuoteTableModel.h"
+#include "market/windows/TBulletinFm.h"
+#include "market/windows/TjhInfoFm.h"
+#include "market/windows/Tmarketfm.h"
+#include "model/SharedInstances.h"
+#include "model/TBranchBankController.h"
+#include "model/TCurrency.h"
+#include "model/TForexNews.h"
+#include "model/TMarket.h"
+#include "model/TMarketList.h"
+#include "model/TSettings.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/ProgramDir.h"
+#include "shell/core/NotificationRouter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class TestController : public TBranchBankController
+{
+public:
+    QString base;
+    QString KLineUrl(const QString &pair, int period) const override
+    {
+        return base + QStringLiteral("/kline?pair=%1&period=%2").arg(pair).arg(period);
+    }
+    bool IsCurrencySupported(const QString &code) const override { return code != QLatin1String("99"); }
+};
+
+TCurrency gUsd{"14", "美元"}, gJpy{"27", "日元"}, gGbp{"12", "英镑"}, gEur{"38", "欧元"}, gOdd{"99", "怪币"};
+
+std::unique_ptr<TMarket> quote(TCurrency &a, TCurrency &b, double sell0, double up = 0)
+{
+    auto m = std::make_unique<TMarket>();
+    m->Currency1 = &a;
+    m->Currency2 = &b;
+    m->SellPrice0 = sell0;
+    m->BuyPrice0 = sell0 - 0.01;
+    m->UpValue = up;
+    return m;
+}
+
+// Day bars, newest first as the feed gives them: `count` days back from
+// 2024-03-15, each day twice when `repeat`.
+QByteArray dayBars(int count, bool repeat)
+{
+    QByteArray text;
+    const QDate last(2024, 3, 15);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = last.addDays(-i).toString("yyyy-MM-dd").toLatin1() + ",7.3,7.1,7.2,7.25$";
+        text += line;
+        if (repeat)
+            text += line;
+    }
+    return text;
+}
+
+class MarketWindowTest : public ::testing::Test
+{
+protected:
+    MarketWindowTest()
+    {
+        setProgramDir(m_dir.path() + "/");
+        controller->base = server.base();
+        controller->ChartMode = 0;
+        controller->HasNews = true;
+        SetBranchController(controller);
+        Settings->UseCert = false;
+        m_observer = Msg::addObserver([this](const Msg::Request &r) { boxes.push_back(r.caption + ": " + r.text); });
+        Tmarketfm::ChartLoadTimeoutMs = 1500;
+        BankMarketList->Add(quote(gUsd, gJpy, 151.25));
+        BankMarketList->Add(quote(gGbp, gUsd, 0));
+        BankMarketList->Add(quote(gEur, gUsd, 1.09));
+        IntlMarketList->Add(quote(gUsd, gJpy, 151.3, 0.4));
+        IntlMarketList->Add(quote(gUsd, gGbp, 0.79, -0.01));
+    }
+    ~MarketWindowTest() override
+    {
+        Msg::removeObserver(m_observer);
+        SetBranchController(nullptr);
+    }
+
+    QStringList keys(QuoteTableModel *m)
+    {
+        QStringList k;
+        for (const auto &r : m->Rows())
+            k << r.Key();
+        return k;
+    }
+
+    QTemporaryDir m_dir;
+    SharedInstances::Scope shared;
+    std::map<QByteArray, TestResponse> answers;
+    TestHttpServer server{[this](const TestRequest &r) {
+        auto it = answers.find(r.path() + "?" + r.query());
+        if (it == answers.end())
+            it = answers.find(r.path());
+        return it == answers.end() ? reply(404) : it->second;
+    }};
+    std::shared_ptr<TestController> controller = std::make_shared<TestController>();
+    std::vector<QString> boxes;
+    int m_observer = 0;
+};
+
+} // namespace
+
+TEST_F(MarketWindowTest, BankTableOrderColoursAndSavedLayout)
+{
+    Settings->CurrRT.clear();
+    Settings->CurrRT.append("38/14", 1);
+    Settings->CurrRT.append("14/27", 1);
+    Tmarketfm w;
+    w.RefreshBankTable();
+    // 14/27 is the first row (the table was empty); 12/14 is not in the saved
+    // order (end); 38/14 stands before 14/27 in it.
+    EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "14/27", "12/14"}));
+    auto *m = w.BankModel();
+    const int basicSell = m->ColumnNamed("ColOutBasic");
+    const int gbpRow = 2, jpyRow = 1, eurRow = 0;
+    EXPECT_EQ(m->index(gbpRow, basicSell).data().toString(), "0") << "a zero price";
+    EXPECT_EQ(m->index(jpyRow, basicSell).data().toString(), "151.2500");
+    EXPECT_EQ(m->index(jpyRow, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#FF0000"))
+        << "USD/JPY rises in the international list";
+    EXPECT_EQ(m->index(gbpRow, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#008000"))
+        << "the change is found with the pair reversed";
+    EXPECT_EQ(m->index(eurRow, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    EXPECT_EQ(m->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor("#EFEFEF"));
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+
+    // Reversed pair in the list: the row goes and one in the list's
+    // orientation comes; an unsupported pair disappears.
+    BankMarketList->Clear();
+    BankMarketList->Add(quote(gJpy, gUsd, 0.0066));
+    BankMarketList->Add(quote(gEur, gOdd, 1));
+    w.RefreshBankTable();
+    EXPECT_FALSE(keys(w.BankModel()).contains("14/27"));
+    EXPECT_TRUE(keys(w.BankModel()).contains("27/14"));
+
+    // Moving a row and sorting are saved.
+    w.ActivatePage(1);
+    w.LocatePair("27/14", 1, true);
+    EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "12/14", "27/14"}));
+    w.MoveSelectedRow(-1);
+    EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "27/14", "12/14"}));
+    EXPECT_EQ(w.BankTable()->currentIndex().row(), 1) << "the moved row stays selected";
+    w.SaveLayout();
+    ASSERT_EQ(Settings->CurrRT.count(), 3);
+    EXPECT_EQ(Settings->CurrRT.at(1).name, "27/14");
+    EXPECT_TRUE(Settings->CurrRTSortColumn.isEmpty());
+    w.BankTable()->sortByColumn(basicSell, Qt::DescendingOrder);
+    w.SaveLayout();
+    EXPECT_EQ(Settings->CurrRTSortColumn, "ColOutBasic");
+    EXPECT_EQ(Settings->CurrRTSorted, 2);
+}
+
+TEST_F(MarketWindowTest, LocatePairForms)
+{
+    Tmarketfm w;
+    w.RefreshBankTable();
+    w.RefreshInterTables();
+    const int usdJpy = QuoteTable::FindPair(w.BankModel()->Rows(), "1427");
+    ASSERT_GE(usdJpy, 0);
+    const struct { const char *query; int tab; bool found; } cases[] = {
+        {"14/27", 1, true}, {"1427", 1, true}, {"a14b27", 1, true}, {"2714", 1, true},
+        {"142", 1, false},  {"14/27", 2, true}, {"3814", 2, false},
+    };
+    for (const auto &c : cases) {
+        QTableView *t = c.tab == 1 ? w.BankTable() : w.IntlTable();
+        t->clearSelection();
+        t->setCurrentIndex({});
+        w.LocatePair(c.query, c.tab, true);
+        EXPECT_EQ(w.Tabs()->currentIndex(), c.tab) << c.query;
+        EXPECT_EQ(t->currentIndex().isValid(), c.found) << c.query;
+        if (c.found && c.tab == 1)
+            EXPECT_EQ(t->currentIndex().row(), usdJpy) << c.query;
+    }
+    // Without switching tabs the query box still takes the text.
+    w.ActivatePage(2);
+    w.LocatePair("14/27", 1, false);
+    EXPECT_EQ(w.Tabs()->currentIndex(), 2);
+    EXPECT_EQ(w.QueryBox()->text(), "14/27");
+}
+
+TEST_F(MarketWindowTest, ChartPagesPeriodsAndRepeatedDays)
+{
+    answers["/kline?pair=1427&period=0"] = reply(200, "text/plain", dayBars(250, true) + "2024-13-45,1,1,1,1$");
+    answers["/kline?pair=1427&period=2"] = reply(200, "text/plain", dayBars(150, true));
+    Tmarketfm w;
+    ASSERT_EQ(w.InstrumentMenu()->actions().size(), 3);
+    EXPECT_EQ(w.CurrentPeriod(), ChartText::Day);
+    int drawn = -2;
+    QObject::connect(&w, &Tmarketfm::chartDrawn, [&](int bars) { drawn = bars; });
+    w.LocatePair("14/27", 0, true);
+    ASSERT_TRUE(waitFor([&] { return drawn != -2; }));
+    EXPECT_EQ(drawn, 250) << "repeated days and the bad date are dropped";
+    KLineChart *c = w.Chart();
+    EXPECT_EQ(c->PageText(), "Page 3 of 3");
+    // The title shows the first bar added: the oldest kept.
+    EXPECT_EQ(c->Title(), QString::fromUtf8("2023-07-10 开:7.2 高:7.3 底:7.1 收:7.25 美元/日元 日线"));
+    EXPECT_EQ(c->AxisLabel(249), "2024-03-15");
+    w.findChild<QPushButton *>("btnPrevious")->click();
+    EXPECT_EQ(c->PageText(), "Page 2 of 3");
+    w.findChild<QPushButton *>("btnNext")->click();
+    w.findChild<QPushButton *>("btnNext")->click();
+    EXPECT_EQ(c->PageText(), "Page 3 of 3");
+
+    drawn = -2;
+    w.SelectPeriod(ChartText::Min5);
+    w.DrawChart();
+    ASSERT_TRUE(waitFor([&] { return drawn != -2; }));
+    EXPECT_EQ(drawn, 300) << "other periods keep repeated times";
+    EXPECT_TRUE(boxes.empty());
+
+    // The crosshair snaps to a bar.
+    c->resize(800, 400);
+    c->MoveCrosshair(QPoint(400, 200));
+    EXPECT_GE(c->CrosshairBar(), 200);
+    // The minute chart's newest bar follows the live price; older bars stay.
+    BankMarketList->Clear();
+    BankMarketList->Add(quote(gUsd, gJpy, 7.5));
+    w.RefreshBankTable();
+    const TKLineData *newest = c->Bar(c->BarCount() - 1);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_DOUBLE_EQ(newest->Price4, 7.5);
+    EXPECT_DOUBLE_EQ(newest->Price1, 7.5) << "the high rises with it";
+    EXPECT_DOUBLE_EQ(c->Bar(c->BarCount() - 2)->Price4, 7.25);
+}
+
+TEST_F(MarketWindowTest, NoDataSilentServerAndNewerRequestWins)
+{
+    answers["/kline?pair=1427&period=0"] = reply(200, "text/plain", "");
+    Tmarketfm w;
+    std::vector<int> drawn;
+    QObject::connect(&w, &Tmarketfm::chartDrawn, [&](int bars) { drawn.push_back(bars); });
+    w.LocatePair("1427", 0, true);
+    ASSERT_TRUE(waitFor([&] { return !drawn.empty(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QString::fromUtf8("提醒: 无[美元/日元]日线数据!"));
+
+    // A server that never answers: the load ends by itself, no box.
+    boxes.clear();
+    drawn.clear();
+    Tmarketfm::ChartLoadTimeoutMs = 300;
+    answers["/kline?pair=1427&period=0"] = reply(200, "text/plain", "").neverAnswer();
+    w.DrawChart();
+    EXPECT_TRUE(w.ChartLoading());
+    ASSERT_TRUE(waitFor([&] { return !drawn.empty(); }, 3000));
+    EXPECT_EQ(drawn, std::vector<int>{-1});
+    EXPECT_FALSE(w.ChartLoading());
+    EXPECT_TRUE(boxes.empty());
+
+    // A slow answer to an older request is dropped for a newer one.
+    Tmarketfm::ChartLoadTimeoutMs = 3000;
+    drawn.clear();
+    answers["/kline?pair=1427&period=0"] = reply(200, "text/plain", dayBars(5, false)).delayed(400);
+    answers["/kline?pair=1427&period=3"] = reply(200, "text/plain", dayBars(2, false));
+    w.DrawChart();
+    w.SelectPeriod(ChartText::Min15);
+    w.DrawChart();
+    waitFor([&] { return false; }, 800);
+    EXPECT_EQ(drawn, std::vector<int>{2});
+    EXPECT_EQ(w.Chart()->BarCount(), 2);
+}
+
+TEST_F(MarketWindowTest, QuotePageBridge)
+{
+    // The branch's page: its quote object takes the client's answers and
+    // shows them in the title; it reports through window.status.
+    answers["/hq/page"] = reply(200, "text/html; charset=utf-8", R"(<html><head><title>start</title></head><body>
+<script>
+var qh = { setWriteJavaScript: function(t){ document.title = 'history:[' + t + ']'; },
+           setChangeStockKLine: function(p){ document.title = 'pair:' + p; },
+           focus: function(){ window.focused = true; } };
+function say(t){ window.status = t; }
+</script></body></html>)");
+    controller->ChartMode = 1;
+    Settings->ChartUrl = server.base() + "/hq/page";
+    Settings->DefultHistoryIncode = "14";
+    Settings->DefultHistoryOutcode = "27";
+    std::vector<QString> trades;
+    Tmarketfm w;
+    w.RefreshInterTables();
+    w.openTrade = [&](const QString &buy, const QString &sell, const QString &req) {
+        trades.push_back(buy + "/" + sell + ":" + req);
+    };
+    QWebEngineView *view = w.WebBrowser();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view->title() == "start"; }, 20000));
+    auto run = [&](const QString &js) { view->page()->runJavaScript(js); };
+
+    run("say('CURRSTEP=K&CURRVIEW=14/27')");
+    ASSERT_TRUE(waitFor([&] { return view->title().startsWith("history:"); }));
+    EXPECT_EQ(view->title(), "history:[ ]") << "no deals: a single space";
+
+    run("say('20240315,14/27,001')");
+    waitFor([&] { return false; }, 300);
+    EXPECT_TRUE(trades.empty()) << "no trade without the certificate session";
+    Settings->UseCert = true;
+    run("say('20240315,14/27,002,7.1')");
+    ASSERT_TRUE(waitFor([&] { return !trades.empty(); }));
+    EXPECT_EQ(trades[0], "27/14:002");
+    for (const char *junk : {"完成", "a,b", "20240315,14/27,009", ""})
+        run(QString("say('%1')").arg(QString::fromUtf8(junk)));
+    run("window.open('" + server.base() + "/hq/page')");
+    waitFor([&] { return false; }, 300);
+    EXPECT_EQ(trades.size(), 1u);
+
+    w.LocatePair("27/14", 0, true);
+    ASSERT_TRUE(waitFor([&] { return view->title().startsWith("pair:"); }));
+    EXPECT_EQ(view->title(), "pair:14/27") << "the international list's orientation";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MarketWindowTest, FailedQuotePageShowsTheLocalPage)
+{
+    QFile hq(m_dir.path() + "/hq.htm");
+    ASSERT_TRUE(hq.open(QIODevice::WriteOnly));
+    hq.write("<html><head><title>local quotes</title></head><body>hq</body></html>");
+    hq.close();
+    controller->ChartMode = 1;
+    Settings->ChartUrl = "http://127.0.0.1:9/none";
+    Tmarketfm w;
+    ASSERT_TRUE(waitFor([&] { return w.WebBrowser()->title() == "local quotes"; }, 20000));
+}
+
+TEST_F(MarketWindowTest, NewsPanesAndPage)
+{
+    TForexNewsList list;
+    list.Html = "<b>a</b><br>";
+    NewsPane pane;
+    pane.ShowNews(list, 1);
+    EXPECT_EQ(pane.Html(), "<b>a</b><br>");
+    list.Html = "c<br>" + list.Html;
+    pane.ShowNews(list, 0);
+    EXPECT_EQ(pane.Html(), "<b>a</b><br>") << "a refresh without headlines leaves the pane";
+    pane.ShowNews(list, 1);
+    EXPECT_TRUE(pane.Html().startsWith("c<br>"));
+
+    NewsList->Html = "x<br>";
+    TjhInfoFm page(*NewsList);
+    page.HandleNotification(MsgNewsRefresh, 0);
+    EXPECT_EQ(page.Viewer()->toPlainText().trimmed(), "x");
+    bool overview = false;
+    page.showOverview = [&] { overview = true; };
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(page.TitleLabel(), &click);
+    EXPECT_TRUE(overview);
+}
+
+TEST_F(MarketWindowTest, BulletinDialogAndNeverShow)
+{
+    QFile model(TSettings::ModelIniFile()); // the template of the user's ini file
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.close();
+    TBulletinRec b{"17", "个人金融部", "<b>春节</b>", "第一行<br>第二行"};
+    const QString user = "zhangwei";
+    EXPECT_TRUE(TBulletinFm::ShowsAutomatically(b, *Settings, user));
+    {
+        TBulletinFm dlg(b, *Settings, user);
+        EXPECT_FALSE(dlg.NeverShowBox()->isChecked());
+        EXPECT_TRUE(dlg.Viewer()->toPlainText().contains("<b>春节</b>")) << "the title is text, not markup";
+        dlg.NeverShowBox()->setChecked(true);
+        dlg.reject(); // closed another way: nothing recorded
+    }
+    EXPECT_TRUE(TBulletinFm::ShowsAutomatically(b, *Settings, user));
+    {
+        TBulletinFm dlg(b, *Settings, user);
+        dlg.NeverShowBox()->setChecked(true);
+        dlg.CloseButton()->click();
+    }
+    EXPECT_FALSE(TBulletinFm::ShowsAutomatically(b, *Settings, user));
+    TBulletinRec other = b;
+    other.Id = "18";
+    EXPECT_TRUE(TBulletinFm::ShowsAutomatically(other, *Settings, user));
+    {
+        TBulletinFm dlg(b, *Settings, user);
+        EXPECT_TRUE(dlg.NeverShowBox()->isChecked()) << "opened by hand, with the box ticked";
+        dlg.NeverShowBox()->setChecked(false);
+        dlg.CloseButton()->click();
+    }
+    EXPECT_TRUE(TBulletinFm::ShowsAutomatically(b, *Settings, user));
+}
+
+TEST_F(MarketWindowTest, OpenLinkCases)
+{
+    QFile page(m_dir.path() + "/ForexNews.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>news</p>");
+    page.close();
+    std::vector<QString> browser, local;
+    const auto savedBrowser = OpenLinkOutlets::browser;
+    const auto savedLocal = OpenLinkOutlets::localPage;
+    OpenLinkOutlets::browser = [&](const QString &u) { browser.push_back(u); };
+    OpenLinkOutlets::localPage = [&](const QString &p, QWidget *) { local.push_back(p); };
+    const struct { const char *link; OpenLinkResult result; } cases[] = {
+        {"HTTP://bank.test/a", OpenLinkResult::Browser},
+        {"https://bank.test/a", OpenLinkResult::Browser},
+        {"ForexNews.htm", OpenLinkResult::LocalPage},
+        {"file:///etc/passwd", OpenLinkResult::Refused},
+        {"javascript:alert(1)", OpenLinkResult::Refused},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OpenLink(c.link), c.result) << c.link;
+    OpenLinkOutlets::browser = savedBrowser;
+    OpenLinkOutlets::localPage = savedLocal;
+    EXPECT_EQ(browser.size(), 2u);
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_TRUE(local[0].endsWith("/ForexNews.htm"));
+
+    Twebform form;
+    EXPECT_TRUE(form.LoadFile(local[0]));
+    EXPECT_EQ(form.Viewer()->toPlainText(), "news");
+    EXPECT_FALSE(form.LoadFile(m_dir.path() + "/missing.htm"));
+    EXPECT_TRUE(form.Viewer()->toPlainText().isEmpty());
+    EXPECT_EQ(form.size(), QSize(601, 434));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
