@@ -27,14 +27,17 @@
 #include "market/windows/MainQuoteFeeds.h"
 #endif
 #if OSTREL_HAS_TRADING_WINDOWS
+#include "trading/windows/TCollFm.h"
 #include "trading/windows/TradeWindows.h"
 #endif
 #if OSTREL_HAS_MARKET_WINDOWS
 #include "market/windows/MarketWindows.h"
+#include "market/windows/NewsViewer.h"
 #include "market/windows/Tmarketfm.h"
 #endif
 
 #include <QApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -215,6 +218,18 @@ void ClientStartupHost::createPageWindows()
 #endif
 #if OSTREL_HAS_TRADING_WINDOWS
     TradeWindows::Install(window);
+#if OSTREL_HAS_MARKET_WINDOWS
+    // The overview's news panel shows the same headlines as the news page.
+    if (auto *overview = qobject_cast<TCollFm *>(window->Page(TMainfm::PageId::Overview))) {
+        auto *pane = new NewsPane(overview->PnlInfo);
+        overview->PnlInfo->layout()->addWidget(pane);
+        overview->News->hide();
+        overview->NewsRefreshed = [pane](int) {
+            if (NewsList)
+                pane->ShowNews(*NewsList, MarketWindows::NewsAddedByLastRefresh());
+        };
+    }
+#endif
     // Once the window is up: the trades whose outcome the last run never
     // learnt are checked against today's deals.
     QPointer<TMainfm> guard(window);

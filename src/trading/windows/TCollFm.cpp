@@ -65,7 +65,7 @@ TCollFm::TCollFm(QWidget *parent) : QWidget(parent), m_guard(new BankButtonGuard
     static_cast<QHBoxLayout *>(TitleInfo->layout())->insertWidget(1, LabInfoNote);
     News = new QTextBrowser(PnlInfo);
     News->setObjectName(QStringLiteral("News"));
-    News->setOpenExternalLinks(true);
+    News->setOpenLinks(false);
     PnlInfo->layout()->addWidget(News);
 
     PanelMenu = new QMenu(this);
@@ -221,6 +221,10 @@ void TCollFm::HandleNotification(int message, int flag)
             ReloadToday();
         else
             Deals->ShowDetails();
+        break;
+    case MsgNewsRefresh:
+        if (NewsRefreshed)
+            NewsRefreshed(flag);
         break;
     default: break;
     }

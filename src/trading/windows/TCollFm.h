@@ -64,7 +64,10 @@ public:
     QPushButton *BtnUpdate = nullptr, *BtnQuery = nullptr;
     TFrameAcct *Frame = nullptr;
     TFrmTransDetail *Deals = nullptr;
-    QTextBrowser *News = nullptr;
+    QTextBrowser *News = nullptr; // empty stand-in until a news pane is installed
+    // Called on every news refresh notification (the news pane the client
+    // installs in PnlInfo redraws from it).
+    std::function<void(int flag)> NewsRefreshed;
     QMenu *PanelMenu = nullptr;
     QAction *miAcct = nullptr, *miTrans = nullptr, *miInfo = nullptr, *miRemind = nullptr;
 
