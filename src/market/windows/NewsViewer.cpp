@@ -31,6 +31,11 @@ QVariant SafeHtmlViewer::loadResource(int type, const QUrl &name)
     return QVariant();
 }
 
+void NewsPane::SetTitleVisible(bool visible)
+{
+    m_title->setVisible(visible);
+}
+
 NewsPane::NewsPane(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RzSizePanel1"));

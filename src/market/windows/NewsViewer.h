@@ -40,6 +40,8 @@ public:
     // whatever `added` is.
     void ShowNews(const TForexNewsList &list, int added);
     SafeHtmlViewer *Viewer() const { return m_viewer; }
+    // Hosts with a title bar of their own hide the pane's.
+    void SetTitleVisible(bool visible);
     QString Html() const { return m_html; }
 
 private:

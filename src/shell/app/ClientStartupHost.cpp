@@ -222,6 +222,7 @@ void ClientStartupHost::createPageWindows()
     // The overview's news panel shows the same headlines as the news page.
     if (auto *overview = qobject_cast<TCollFm *>(window->Page(TMainfm::PageId::Overview))) {
         auto *pane = new NewsPane(overview->PnlInfo);
+        pane->SetTitleVisible(false); // the panel has its title bar
         overview->PnlInfo->layout()->addWidget(pane);
         overview->News->hide();
         overview->NewsRefreshed = [pane](int) {
