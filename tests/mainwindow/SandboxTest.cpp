@@ -36,25 +36,8 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// What the sandbox's login page script makes of the password and the form.
-QString protectPassword(const QString &nonce, const QString &password)
-{
-    const QByteArray plain = password.toUtf8();
-    QByteArray stream;
-    for (int block = 0; stream.size() < plain.size(); ++block)
-        stream += QCryptographicHash::hash((nonce + QLatin1Char('#') + QString::number(block)).toUtf8(),
-                                           QCryptographicHash::Sha256);
-    QByteArray out(plain.size(), '\0');
-    for (qsizetype i = 0; i < plain.size(); ++i)
-        out[i] = char(plain[i] ^ stream[i]);
-    return QString::fromLatin1(out.toHex().toUpper());
-}
-
-QString digestOf(const QString &nonce, const QString &loginNo, const QString &protectedPassword, const QString &code)
-{
-    const QString text = nonce + QLatin1Char('|') + loginNo + QLatin1Char('|') + protectedPassword + QLatin1Char('|') + code;
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
+using SandboxLoginScript::digestOf;
+using SandboxLoginScript::protectPassword;
 
 class MainSandboxTest : public SandboxBankTest
 {

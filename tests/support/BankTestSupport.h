@@ -91,3 +91,10 @@ public:
     void SetUp() override;
     void TearDown() override;
 };
+
+// What the sandbox bank's login page script makes of the password and the
+// form, for tests that log in without the browser engine.
+namespace SandboxLoginScript {
+QString protectPassword(const QString &nonce, const QString &password);
+QString digestOf(const QString &nonce, const QString &loginNo, const QString &protectedPassword, const QString &code);
+} // namespace SandboxLoginScript
