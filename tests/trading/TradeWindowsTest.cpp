@@ -1368,6 +1368,24 @@ TEST_F(DealRowActionsTest, CancelFromTodayOrHistoryMarksBothLists)
     }
 }
 
+// A cancel from the grid whose answer never came: the customer is told the
+// result is unknown, then what the bank's lists show (the sandbox carried it
+// out), and the cancel went out once.
+TEST_F(DealRowActionsTest, AnUnansweredCancelIsCheckedAgainstTheBankAndSentOnce)
+{
+    const QString no = placeOrder();
+    window->ShowPage(MainPageId::Overview);
+    ASSERT_TRUE(bank->injectFault(QStringLiteral("320400"), SandboxProcess::Fault::Drop));
+    RowActionDriver driver;
+    const qint64 since = lastSeq();
+    boxes.clear();
+    clickLink(pages.overview->Deals, no, ColDeleCancel);
+    EXPECT_EQ(count(since, "320400"), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contract(no)[QStringLiteral("status")].toString(), QStringLiteral("2"));
+    EXPECT_EQ(boxes.filter(QStringLiteral("撤单结果未知")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("撤单结果: ")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
 // 转实时交易 after a fixed-term send that failed and left its fields in
 // the shared trade request: the order is cancelled and the instant trade is
 // a demand one on the card with the session's password and no leftovers.

@@ -317,6 +317,12 @@ bool TFrmTransDetail::runCancelSend(const QString &contractNo, bool *unknown)
     } catch (const EOutcomeUnknown &e) {
         *unknown = true;
         Msg::warning(e.message(), QStringLiteral("撤单结果未知"));
+        // The bank's lists tell whether the cancel was carried out; nothing
+        // is sent again.
+        if (CurrentAccount)
+            Msg::information(
+                TradeSession::CheckUnknownOutcome(cancel, e.TxCode(), *CurrentAccount, env.journal).Message(),
+                QStringLiteral("撤单结果"));
         notify(MsgDealsChanged, 0);
         return false;
     } catch (const EForexError &e) {
@@ -409,6 +415,10 @@ void TFrmTransDetail::RunConvert(const QString &contractNo)
             } catch (const EOutcomeUnknown &e) {
                 Msg::warning(e.message() + QStringLiteral("\n") + notDone.left(notDone.indexOf(QStringLiteral("，"))) + QStringLiteral("。"),
                              QStringLiteral("交易结果未知"));
+                if (CurrentAccount)
+                    Msg::information(
+                        TradeSession::CheckUnknownOutcome(trade, e.TxCode(), *CurrentAccount, env.journal).Message(),
+                        QStringLiteral("交易结果"));
                 notify(MsgDealsChanged, 0);
             } catch (const EForexError &e) {
                 Msg::error(e.message() + QStringLiteral("\n") + notDone, QStringLiteral("响应错误"));
