@@ -6,11 +6,15 @@
 #include "trading/core/DefinedParams.h"
 
 #include "model/SharedInstances.h"
+#include "platform/core/Formats.h"
+#include "bank/core/DiagnosticLog.h"
+#include "model/TServerClock.h"
 #include "model/TBranchBankController.h"
 #include "model/TCurrency.h"
 #include "model/TCurrencyList.h"
 
 #include <QButtonGroup>
+#include <QDomDocument>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -19,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,6 +182,28 @@ QWidget *TPageControls::make(const PlacedItem &item, QWidget *parent)
     }
     }
     return w;
+}
+
+PageLayout TPageControls::BuildTradePage(const QDomDocument &definition, const QString &pageId, QWidget *page,
+                                         TDefinedControls *defined)
+{
+    PageContext context;
+    if (const auto c = CurrentBranchController())
+        context.branchCode = c->BranchCode();
+    context.serverDate = Formats::dateOf(ProgramNow());
+    PageLayout layout = BuildPageLayout(definition, pageId, context);
+    if (!layout.built)
+        return layout;
+    if (!layout.canSubmit)
+        DiagnosticLog::Write(Formats::formatDateTime(Formats::now()) + QStringLiteral("\r\n")
+                             + layout.diagnostics.join(QStringLiteral("\r\n")));
+    Build(layout, page, defined);
+    int right = 0;
+    for (const QWidget *w : All())
+        if (w->parentWidget() == page)
+            right = std::max(right, w->geometry().right() + 1);
+    page->setMinimumSize(right + 4, layout.bottom + 4);
+    return layout;
 }
 
 void TPageControls::Build(const PageLayout &layout, QWidget *page, TDefinedControls *defined,

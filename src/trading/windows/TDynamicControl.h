@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+class QDomDocument;
 class TMHDropDownList;
 
 // A trade page's currency list: the tradable currencies of the branch under
@@ -49,6 +50,12 @@ public:
     // when given).
     void Build(const PageLayout &layout, QWidget *page, TDefinedControls *defined,
                TDefinedControls *section = nullptr);
+    // A trade page's build: lays out page `pageId` of `definition` for the
+    // current branch and the program's date, makes its controls on `page`
+    // and gives the page the size they need. Returns the layout (nothing is
+    // made when it is not built); a page that cannot submit logs why.
+    PageLayout BuildTradePage(const QDomDocument &definition, const QString &pageId, QWidget *page,
+                              TDefinedControls *defined);
 
     // The control with that name (well-known items, generic panels), or
     // nullptr.

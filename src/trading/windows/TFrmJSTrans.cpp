@@ -70,17 +70,9 @@ bool TJSTransPage::BuildPage()
 
 bool TJSTransPage::BuildPage(const QDomDocument &definition)
 {
-    PageContext context;
-    if (const auto c = CurrentBranchController())
-        context.branchCode = c->BranchCode();
-    if (Settings)
-        context.serverDate = Formats::dateOf(Settings->ServerTime.Now());
-    m_layout = BuildPageLayout(definition, PageId(), context);
+    m_layout = Controls.BuildTradePage(definition, PageId(), this, &Defined);
     if (!m_layout.built)
         return false;
-    if (!m_layout.canSubmit)
-        logLine(m_layout.diagnostics.join(QStringLiteral("\r\n")));
-    Controls.Build(m_layout, this, &Defined);
     CbOutCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbOutCurr"));
     CbInCurr = Controls.Get<TMHDropDownList>(QStringLiteral("CbInCurr"));
     CbSubAcct = Controls.Get<QComboBox>(QStringLiteral("CbSubAcct"));
@@ -99,12 +91,6 @@ bool TJSTransPage::BuildPage(const QDomDocument &definition)
     BtnOk = Controls.Get<QPushButton>(QStringLiteral("BtnOk"));
     BtnReset = Controls.Get<QPushButton>(QStringLiteral("BtnReset"));
     ckRedo = Controls.Get<QCheckBox>(QStringLiteral("ckRedo"));
-
-    int right = 0;
-    for (const QWidget *w : Controls.All())
-        if (w->parentWidget() == this)
-            right = std::max(right, w->geometry().right() + 1);
-    setMinimumSize(right + 4, m_layout.bottom + 4);
 
     for (QRadioButton *r : {RadCash, RadBill, RadIn, RadOut})
         if (r)

@@ -518,25 +518,12 @@ bool TOrderFormPage::BuildPage()
     const auto doc = LoadPageDefinition();
     if (!doc)
         return false;
-    PageContext context;
-    if (const auto c = CurrentBranchController())
-        context.branchCode = c->BranchCode();
-    context.serverDate = Formats::dateOf(clockNow());
-    const PageLayout layout = BuildPageLayout(*doc, m_pageId, context);
-    if (!layout.built)
+    if (!Controls.BuildTradePage(*doc, m_pageId, this, &Defined).built)
         return false;
-    if (!layout.canSubmit)
-        logLine(layout.diagnostics.join(QStringLiteral("\r\n")));
-    Controls.Build(layout, this, &Defined);
     edPwd = Controls.Get<QLineEdit>(QStringLiteral("edPwd"));
     BtnOk = Controls.Get<QPushButton>(QStringLiteral("BtnOk"));
     BtnReset = Controls.Get<QPushButton>(QStringLiteral("BtnReset"));
     BtnRefresh = Controls.Get<QPushButton>(QStringLiteral("BtnRefresh"));
-    int right = 0;
-    for (const QWidget *w : Controls.All())
-        if (w->parentWidget() == this)
-            right = std::max(right, w->geometry().right() + 1);
-    setMinimumSize(right + 4, layout.bottom + 4);
     if (BtnRefresh)
         connect(BtnRefresh, &QPushButton::clicked, this, &TOrderFormPage::RefreshToday);
     connectPage();
