@@ -36,8 +36,6 @@
 
 namespace {
 
-using SandboxLoginScript::digestOf;
-using SandboxLoginScript::protectPassword;
 
 qint64 wallMs(const SandboxProcess::LogEntry &e)
 {
@@ -47,26 +45,6 @@ qint64 wallMs(const SandboxProcess::LogEntry &e)
 class SandboxTest : public SandboxBankTest
 {
 public:
-
-    // The login page, its picture and the login transaction, as the login
-    // window does them; then the account list.
-    TUser &login(const QString &loginNo, const QString &password, const QString &code = QString())
-    {
-        TWebDownloader page;
-        page.Download(bank->loginUrl().toString());
-        const QString html = page.GetPageText();
-        const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
-        const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
-        EXPECT_TRUE(nonce.hasMatch() && picture.hasMatch()) << html.left(300).toStdString();
-        TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
-        const QString typed = code.isEmpty() ? bank->lastVerificationCode() : code;
-        const QString protectedPassword = protectPassword(nonce.captured(1), password);
-        CurrentUser = TGetData::Login(loginNo, protectedPassword, typed,
-                                      digestOf(nonce.captured(1), loginNo, protectedPassword, typed), *Settings);
-        CurrentUser->Accounts.Clear();
-        TGetData::LoadAccounts(*CurrentUser);
-        return *CurrentUser;
-    }
 
     TUser &loginZhangWei() { return login(QStringLiteral("zhangwei"), QStringLiteral("123456")); }
 

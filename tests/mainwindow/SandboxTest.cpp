@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-using SandboxLoginScript::digestOf;
-using SandboxLoginScript::protectPassword;
 
 class MainSandboxTest : public SandboxBankTest
 {
@@ -71,19 +69,7 @@ public:
 
     void login()
     {
-        TWebDownloader pageFetch;
-        pageFetch.Download(bank->loginUrl().toString());
-        const QString html = pageFetch.GetPageText();
-        const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
-        const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
-        ASSERT_TRUE(nonce.hasMatch() && picture.hasMatch());
-        TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
-        const QString code = bank->lastVerificationCode();
-        const QString pwd = protectPassword(nonce.captured(1), QStringLiteral("123456"));
-        CurrentUser = TGetData::Login(QStringLiteral("zhangwei"), pwd, code,
-                                      digestOf(nonce.captured(1), QStringLiteral("zhangwei"), pwd, code), *Settings);
-        CurrentUser->Accounts.Clear();
-        TGetData::LoadAccounts(*CurrentUser);
+        SandboxBankTest::login(QStringLiteral("zhangwei"), QStringLiteral("123456"));
     }
 
     QStringList txcodes(qint64 since)

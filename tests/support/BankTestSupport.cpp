@@ -1,4 +1,7 @@
 #include "BankTestSupport.h"
+#include <QRegularExpression>
+#include "model/SharedInstances.h"
+#include "bank/core/TWebDownloader.h"
 
 #include <QCryptographicHash>
 
@@ -176,6 +179,25 @@ void SandboxBankTest::SetUp()
 void SandboxBankTest::TearDown()
 {
     BankGateway::Install(nullptr);
+}
+
+TUser &SandboxBankTest::login(const QString &loginNo, const QString &password, const QString &code)
+{
+    TWebDownloader page;
+    page.Download(bank->loginUrl().toString());
+    const QString html = page.GetPageText();
+    const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
+    const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
+    EXPECT_TRUE(nonce.hasMatch() && picture.hasMatch()) << html.left(300).toStdString();
+    TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
+    const QString typed = code.isEmpty() ? bank->lastVerificationCode() : code;
+    const QString protectedPassword = SandboxLoginScript::protectPassword(nonce.captured(1), password);
+    CurrentUser = TGetData::Login(loginNo, protectedPassword, typed,
+                                  SandboxLoginScript::digestOf(nonce.captured(1), loginNo, protectedPassword, typed),
+                                  *Settings);
+    CurrentUser->Accounts.Clear();
+    TGetData::LoadAccounts(*CurrentUser);
+    return *CurrentUser;
 }
 
 namespace SandboxLoginScript {

@@ -90,6 +90,12 @@ public:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+
+    // The login page, its picture and the login transaction as the login
+    // window does them (the page's password script played by
+    // SandboxLoginScript), then the account list; sets CurrentUser. An empty
+    // code types the one the picture shows.
+    TUser &login(const QString &loginNo, const QString &password, const QString &code = QString());
 };
 
 // What the sandbox bank's login page script makes of the password and the

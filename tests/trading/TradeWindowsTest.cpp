@@ -81,8 +81,6 @@ constexpr int kWaitMs = 8000;
 constexpr const char *kBeijingCard = "6222020200012345678";
 constexpr const char *kShanghaiCard = "6222021234567000016";
 
-using SandboxLoginScript::digestOf;
-using SandboxLoginScript::protectPassword;
 
 // Answers the dialogs of a trade as they come up: the confirmation once its
 // quote is there, the success dialog (its lines are kept).
@@ -179,19 +177,7 @@ public:
     // Logs in, chooses the card, opens the main window with the trade pages.
     void open(const char *cardNo = kBeijingCard, bool definitionUsable = true)
     {
-        TWebDownloader pageFetch;
-        pageFetch.Download(bank->loginUrl().toString());
-        const QString html = pageFetch.GetPageText();
-        const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
-        const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
-        ASSERT_TRUE(nonce.hasMatch() && picture.hasMatch());
-        TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
-        const QString code = bank->lastVerificationCode();
-        const QString pwd = protectPassword(nonce.captured(1), QStringLiteral("123456"));
-        CurrentUser = TGetData::Login(QStringLiteral("zhangwei"), pwd, code,
-                                      digestOf(nonce.captured(1), QStringLiteral("zhangwei"), pwd, code), *Settings);
-        CurrentUser->Accounts.Clear();
-        TGetData::LoadAccounts(*CurrentUser);
+        SandboxBankTest::login(QStringLiteral("zhangwei"), QStringLiteral("123456"));
         for (const auto &a : CurrentUser->Accounts)
             if (a->AccountNo == QLatin1String(cardNo))
                 CurrentAccount = a.get();

@@ -28,8 +28,6 @@
 
 namespace {
 
-using SandboxLoginScript::digestOf;
-using SandboxLoginScript::protectPassword;
 
 constexpr const char *kBeijingCard = "6222020200012345678";
 
@@ -49,19 +47,7 @@ public:
 
     void login()
     {
-        TWebDownloader page;
-        page.Download(bank->loginUrl().toString());
-        const QString html = page.GetPageText();
-        const auto nonce = QRegularExpression(QStringLiteral("PAGE_NONCE = \"([0-9a-f]+)\"")).match(html);
-        const auto picture = QRegularExpression(QStringLiteral("fujiama\"[^>]*src=\"([^\"]+)\"")).match(html);
-        ASSERT_TRUE(nonce.hasMatch() && picture.hasMatch());
-        TGetData::FetchToFile(picture.captured(1), workDir() + QStringLiteral("tmp.jpg"));
-        const QString code = bank->lastVerificationCode();
-        const QString loginNo = QStringLiteral("zhangwei");
-        const QString pwd = protectPassword(nonce.captured(1), QStringLiteral("123456"));
-        CurrentUser = TGetData::Login(loginNo, pwd, code, digestOf(nonce.captured(1), loginNo, pwd, code), *Settings);
-        CurrentUser->Accounts.Clear();
-        TGetData::LoadAccounts(*CurrentUser);
+        SandboxBankTest::login(QStringLiteral("zhangwei"), QStringLiteral("123456"));
         for (const auto &a : CurrentUser->Accounts)
             if (a->AccountNo == QLatin1String(kBeijingCard))
                 card = a.get();
