@@ -2,7 +2,9 @@
 // offscreen; charts and the quote page against a small loopback server.
 
 #include "TestHttpServer.h"
+#include "controls/core/GridRoles.h"
 #include "market/core/ChartText.h"
+#include "market/core/MarketFeeds.h"
 #include "market/windows/KLineChart.h"
 #include "market/windows/NewsViewer.h"
 #include "market/windows/OpenLink.h"
@@ -11,12 +13,15 @@
 #include "market/windows/TjhInfoFm.h"
 #include "market/windows/Tmarketfm.h"
 #include "model/SharedInstances.h"
+#include "model/TBargainingDetail.h"
+#include "model/TBargainingHistory.h"
 #include "model/TBranchBankController.h"
 #include "model/TCurrency.h"
 #include "model/TForexNews.h"
 #include "model/TMarket.h"
 #include "model/TMarketList.h"
 #include "model/TSettings.h"
+#include "platform/core/Formats.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/ProgramDir.h"
 #include "shell/core/NotificationRouter.h"
@@ -28,11 +33,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -175,6 +182,15 @@ TEST_F(MarketWindowTest, BankTableOrderColoursAndSavedLayout)
     w.MoveSelectedRow(-1);
     EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "27/14", "12/14"}));
     EXPECT_EQ(w.BankTable()->currentIndex().row(), 1) << "the moved row stays selected";
+    QTest::keyClick(w.BankTable(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "12/14", "27/14"})) << "Alt+Down moves the row down";
+    EXPECT_EQ(w.BankTable()->currentIndex().row(), 2);
+    BankMarketBusy = true;
+    QTest::keyClick(w.BankTable(), Qt::Key_Up, Qt::AltModifier);
+    BankMarketBusy = false;
+    EXPECT_EQ(keys(w.BankModel()), (QStringList{"38/14", "12/14", "27/14"})) << "refused while the feed is busy";
+    EXPECT_EQ(w.BankTable()->currentIndex().row(), 2) << "and the key does not move the cursor";
+    QTest::keyClick(w.BankTable(), Qt::Key_Up, Qt::AltModifier);
     w.SaveLayout();
     ASSERT_EQ(Settings->CurrRT.count(), 3);
     EXPECT_EQ(Settings->CurrRT.at(1).name, "27/14");
@@ -183,6 +199,97 @@ TEST_F(MarketWindowTest, BankTableOrderColoursAndSavedLayout)
     w.SaveLayout();
     EXPECT_EQ(Settings->CurrRTSortColumn, "ColOutBasic");
     EXPECT_EQ(Settings->CurrRTSorted, 2);
+}
+
+TEST_F(MarketWindowTest, DraggedRowsAndTheInternationalListFollowTheTable)
+{
+    IntlMarketList->Add(quote(gEur, gUsd, 1.09, 0.002));
+    IntlMarketList->Add(quote(gOdd, gUsd, 2)); // not supported: no row
+    Settings->CurrIT.clear();
+    Tmarketfm w;
+    w.RefreshInterTables();
+    w.RefreshBankTable();
+    auto *m = w.IntlModel();
+    ASSERT_EQ(keys(m), (QStringList{"14/27", "14/12", "38/14"}));
+    auto listKeys = [] {
+        QStringList k;
+        for (int i = 0; i < IntlMarketList->Count(); ++i)
+            k << QuoteRow::From(*IntlMarketList->Item(i)).Key();
+        return k;
+    };
+    auto drop = [](QuoteTableModel *into, std::unique_ptr<QMimeData> data, int onto) {
+        const QModelIndex target = into->index(onto, 0);
+        if (!into->canDropMimeData(data.get(), Qt::CopyAction, -1, -1, target))
+            return false;
+        return into->dropMimeData(data.get(), Qt::CopyAction, -1, -1, target);
+    };
+    auto dragged = [](QuoteTableModel *from, int row) {
+        return std::unique_ptr<QMimeData>(from->mimeData({from->index(row, 0)}));
+    };
+
+    // Dropped on the last row: the end of the table, and the list follows.
+    w.IntlTable()->sortByColumn(m->ColumnNamed("Colnew_price"), Qt::AscendingOrder);
+    ASSERT_EQ(keys(m), (QStringList{"14/12", "38/14", "14/27"}));
+    ASSERT_TRUE(drop(m, dragged(m, 0), 2));
+    EXPECT_EQ(keys(m), (QStringList{"38/14", "14/27", "14/12"}));
+    EXPECT_EQ(m->sortColumn, -1) << "a drop clears the sort order";
+    EXPECT_EQ(w.IntlTable()->currentIndex().row(), 2) << "the dropped row is selected";
+    EXPECT_EQ(listKeys(), (QStringList{"38/14", "14/27", "14/12", "99/14"}))
+        << "the list takes the table's order; an entry without a row stays behind";
+    // Dropped on a row above: before it.
+    ASSERT_TRUE(drop(m, dragged(m, 2), 0));
+    EXPECT_EQ(keys(m), (QStringList{"14/12", "38/14", "14/27"}));
+
+    // A row of another table, a drop while the feed merges, a drop on
+    // itself: nothing moves.
+    EXPECT_FALSE(drop(m, dragged(w.BankModel(), 0), 1));
+    IntlMarketBusy = true;
+    EXPECT_FALSE(drop(m, dragged(m, 0), 2));
+    w.ActivatePage(2);
+    w.LocatePair("12/14", 2, true);
+    QTest::keyClick(w.IntlTable(), Qt::Key_Down, Qt::AltModifier);
+    IntlMarketBusy = false;
+    EXPECT_FALSE(drop(m, dragged(m, 1), 1));
+    EXPECT_EQ(keys(m), (QStringList{"14/12", "38/14", "14/27"}));
+
+    // Alt+Down moves the row and the list with it; a redraw keeps the order.
+    QTest::keyClick(w.IntlTable(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(keys(m), (QStringList{"38/14", "14/12", "14/27"}));
+    EXPECT_EQ(listKeys().mid(0, 3), keys(m));
+    w.RefreshInterTables();
+    EXPECT_EQ(keys(m), (QStringList{"38/14", "14/12", "14/27"}));
+}
+
+TEST_F(MarketWindowTest, BranchCaptionsAreAppliedAtEveryShow)
+{
+    Tmarketfm w;
+    auto *m = w.BankModel();
+    const int favourBuy = m->ColumnNamed("ColInFavour"), basicBuy = m->ColumnNamed("ColInBasic");
+    const int upDown = m->ColumnNamed("ColUpDown"), dayLow = m->ColumnNamed("ColMin");
+    auto band = [&](int c) { return m->headerData(c, Qt::Horizontal, GridRoles::BandRole).toString(); };
+    auto caption = [&](int c) { return m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    w.show();
+    EXPECT_EQ(band(favourBuy), "优惠");
+    EXPECT_FALSE(w.BankTable()->isColumnHidden(favourBuy));
+    EXPECT_EQ(caption(dayLow), "当日最低");
+
+    // The branch changes between two shows (a login at another branch).
+    auto other = std::make_shared<TestController>();
+    other->Bands[0].Caption.clear();
+    other->Bands[1].Caption.clear();
+    other->Bands[1].BuyCaption = "最高";
+    other->Bands[2].Visible = false;
+    other->ShowUpDown = false;
+    other->ShowOpenPrice = true;
+    SetBranchController(other);
+    w.hide();
+    w.show();
+    EXPECT_EQ(band(basicBuy), "") << "an empty band caption leaves the columns' own";
+    EXPECT_EQ(caption(favourBuy), "最高");
+    EXPECT_TRUE(w.BankTable()->isColumnHidden(m->ColumnNamed("ColInLarge")));
+    EXPECT_TRUE(w.BankTable()->isColumnHidden(upDown));
+    EXPECT_FALSE(w.IntlTable()->isColumnHidden(w.IntlModel()->ColumnNamed("Colopen_price")));
+    EXPECT_EQ(caption(dayLow), "当日最低") << "the extension bands keep their captions";
 }
 
 TEST_F(MarketWindowTest, LocatePairForms)
@@ -307,8 +414,24 @@ function say(t){ window.status = t; }
 </script></body></html>)");
     controller->ChartMode = 1;
     Settings->ChartUrl = server.base() + "/hq/page";
-    Settings->DefultHistoryIncode = "14";
-    Settings->DefultHistoryOutcode = "27";
+    Settings->DefultHistoryIncode = "27";
+    Settings->DefultHistoryOutcode = "14";
+    auto deal = [](TCurrency &buy, TCurrency &sell, double rate, double b, double s) {
+        auto d = std::make_unique<TBargainingDetail>();
+        d->BuyCurrency = &buy;
+        d->SellCurrency = &sell;
+        d->DealTime = Formats::toDays(QDateTime(QDate(2024, 3, 14), QTime(10, 0)));
+        d->Ratio = rate;
+        d->BuyAmount = b;
+        d->SaleAmount = s;
+        return d;
+    };
+    // The customer's deal history, as the deal query fetched it.
+    TBargainingHistory history(Settings, nullptr);
+    BargainingHistory = &history;
+    const std::shared_ptr<void> unset(nullptr, [](void *) { BargainingHistory = nullptr; });
+    BargainingHistory->Details.Add(deal(gJpy, gUsd, 0.0066, 30000, 198));
+    BargainingHistory->Details.Add(deal(gEur, gUsd, 1.09, 10, 10.9));
     std::vector<QString> trades;
     Tmarketfm w;
     w.RefreshInterTables();
@@ -320,9 +443,18 @@ function say(t){ window.status = t; }
     ASSERT_TRUE(waitFor([&] { return view->title() == "start"; }, 20000));
     auto run = [&](const QString &js) { view->page()->runJavaScript(js); };
 
+    const QString jpyDeal = "2024-03-14,27/14,0.0066,30000/198$";
+    EXPECT_EQ(QUrl::fromPercentEncoding(view->url().query().toLatin1()), "history=" + jpyDeal)
+        << "the default pair's deals, in that orientation";
+
     run("say('CURRSTEP=K&CURRVIEW=14/27')");
     ASSERT_TRUE(waitFor([&] { return view->title().startsWith("history:"); }));
-    EXPECT_EQ(view->title(), "history:[ ]") << "no deals: a single space";
+    EXPECT_EQ(view->title(), "history:[" + jpyDeal + "]") << "either orientation, each deal's own";
+    run("document.title='x'");
+    ASSERT_TRUE(waitFor([&] { return view->title() == "x"; }));
+    run("say('currstep=k&currview=38/27')");
+    ASSERT_TRUE(waitFor([&] { return view->title().startsWith("history:"); }));
+    EXPECT_EQ(view->title(), "history:[ ]") << "no deals of the pair: a single space";
 
     run("say('20240315,14/27,001')");
     waitFor([&] { return false; }, 300);

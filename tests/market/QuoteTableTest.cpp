@@ -4,6 +4,7 @@
 #include "market/core/QuoteTable.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -87,6 +88,47 @@ TEST(QuoteTableTest, IndexRowsAreNeverDeleted)
     EXPECT_EQ(keys(rows), (QStringList{"N225", "DJI", "HSI"}));
     QuoteTable::MergeIndices(rows, {}, {}, false);
     EXPECT_EQ(rows.size(), 3u);
+}
+
+TEST(QuoteTableTest, MovingAndDroppingRows)
+{
+    const std::vector<QuoteRow> start{pair("13", "14"), pair("14", "27"), pair("38", "14"), pair("12", "14")};
+    const struct { int from, delta; bool moved; QStringList expected; } moves[] = {
+        {1, -1, true, {"14/27", "13/14", "38/14", "12/14"}},
+        {1, 1, true, {"13/14", "38/14", "14/27", "12/14"}},
+        {0, -1, false, {"13/14", "14/27", "38/14", "12/14"}},
+        {3, 1, false, {"13/14", "14/27", "38/14", "12/14"}},
+        {-1, 1, false, {"13/14", "14/27", "38/14", "12/14"}},
+    };
+    for (const auto &c : moves) {
+        auto rows = start;
+        EXPECT_EQ(QuoteTable::DropRow(rows, c.from, c.from + c.delta), c.moved) << c.from << " by " << c.delta;
+        EXPECT_EQ(keys(rows), c.expected) << c.from << " by " << c.delta;
+    }
+    const struct { int from, onto; QStringList expected; const char *why; } drops[] = {
+        {3, 1, {"13/14", "12/14", "14/27", "38/14"}, "dropped on a row above: before it"},
+        {0, 2, {"14/27", "38/14", "13/14", "12/14"}, "dropped on a row below: after it"},
+        {1, 3, {"13/14", "38/14", "12/14", "14/27"}, "dropped on the last row: the end"},
+        {2, 2, {"13/14", "14/27", "38/14", "12/14"}, "dropped on itself: nothing moves"},
+    };
+    for (const auto &c : drops) {
+        auto rows = start;
+        QuoteTable::DropRow(rows, c.from, c.onto);
+        EXPECT_EQ(keys(rows), c.expected) << c.why;
+    }
+}
+
+TEST(QuoteTableTest, NumbersSortAndWhatIsNotANumberSortsEqual)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct { double a, b; bool ascending, before; } cases[] = {
+        {1.5, 2.5, true, true}, {2.5, 1.5, true, false}, {1.5, 1.5, true, false},
+        {2.5, 1.5, false, true}, {1.5, 2.5, false, false},
+        {nan, 1.0, true, false}, {1.0, nan, true, false}, {nan, 1.0, false, false},
+        {inf, 1.0, false, false}, {1.0, -inf, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuoteTable::NumberBefore(c.a, c.b, c.ascending), c.before) << c.a << " vs " << c.b;
 }
 
 TEST(QuoteTableTest, FindingRowsByQuery)

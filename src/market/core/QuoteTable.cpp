@@ -2,6 +2,9 @@
 
 #include "ChartText.h"
 #include "model/IntList.h"
+#include "model/TMarketList.h"
+
+#include <cmath>
 
 namespace QuoteTable {
 
@@ -70,6 +73,39 @@ void MergeIndices(std::vector<QuoteRow> &rows, const std::vector<QuoteRow> &entr
             rows.insert(rows.begin() + qsizetype(at), entry);
         }
     }
+}
+
+bool DropRow(std::vector<QuoteRow> &rows, int from, int onto)
+{
+    const int n = int(rows.size());
+    if (from < 0 || from >= n || onto < 0 || onto >= n || from == onto)
+        return false;
+    // Taking the row out first puts it before `onto` when it came from
+    // below and after it when it came from above.
+    QuoteRow r = std::move(rows[size_t(from)]);
+    rows.erase(rows.begin() + from);
+    rows.insert(rows.begin() + onto, std::move(r));
+    return true;
+}
+
+void FollowRowOrder(TMarketList &list, const QStringList &keys)
+{
+    std::vector<std::pair<int, std::unique_ptr<TMarket>>> taken;
+    while (!list.IsEmpty()) {
+        auto item = list.Extract(0);
+        const int rank = keys.indexOf(QuoteRow::From(*item).Key());
+        taken.emplace_back(rank < 0 ? int(keys.size()) : rank, std::move(item));
+    }
+    std::stable_sort(taken.begin(), taken.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &t : taken)
+        list.Add(std::move(t.second));
+}
+
+bool NumberBefore(double a, double b, bool ascending)
+{
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    return ascending ? a < b : a > b;
 }
 
 double PairChange(const std::vector<QuoteRow> &intl, const QString &code1, const QString &code2)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class IntList;
+class TMarketList;
 
 namespace QuoteTable {
 
@@ -33,6 +34,21 @@ void MergePairs(std::vector<QuoteRow> &rows, const std::vector<QuoteRow> &entrie
 // Index rows: found by code, inserted by the saved order, never deleted.
 void MergeIndices(std::vector<QuoteRow> &rows, const std::vector<QuoteRow> &entries, const QStringList &savedOrder,
                   bool sorted);
+
+// A row moved from `from` onto row `onto` (dropped on it, or one place up
+// or down): it goes before that row when it lies above, after it when it
+// lies below (the end when that row is the last). False when nothing
+// moves (the same row, or either out of range).
+bool DropRow(std::vector<QuoteRow> &rows, int from, int onto);
+
+// Rearranges a quote list into the order of a table's rows (`keys`: pairs
+// "A/B" or index codes), so list order follows row order; entries without
+// a row keep their order after the others.
+void FollowRowOrder(TMarketList &list, const QStringList &keys);
+
+// Sorting a numeric column: whether `a` goes before `b`. A value that is
+// not a number sorts equal to any other.
+bool NumberBefore(double a, double b, bool ascending);
 
 // The change of a pair as the international list has it (either
 // orientation), 0 when it has none.

@@ -3,9 +3,13 @@
 #include "controls/core/GridRoles.h"
 
 #include <QBrush>
+#include <QDataStream>
+#include <QMimeData>
 #include <algorithm>
 
 namespace {
+
+const QString kRowMime = QStringLiteral("application/x-ostrel-quote-row");
 
 QString price(double v) { return QuoteTexts::Price(v, 4); }
 
@@ -145,7 +149,7 @@ void QuoteTableModel::sortRows()
     const bool asc = sortOrder == Qt::AscendingOrder;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QuoteRow &a, const QuoteRow &b) {
         if (c.value)
-            return asc ? c.value(a) < c.value(b) : c.value(a) > c.value(b);
+            return QuoteTable::NumberBefore(c.value(a), c.value(b), asc);
         return asc ? c.text(a).localeAwareCompare(c.text(b)) < 0 : c.text(a).localeAwareCompare(c.text(b)) > 0;
     });
 }
@@ -164,10 +168,81 @@ void QuoteTableModel::MoveRow(int from, int to)
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
     beginResetModel();
-    QuoteRow r = m_rows[size_t(from)];
-    m_rows.erase(m_rows.begin() + from);
-    m_rows.insert(m_rows.begin() + to, r);
+    QuoteTable::DropRow(m_rows, from, to);
     endResetModel();
+}
+
+int QuoteTableModel::RowOf(const QString &key) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].Key() == key)
+            return int(i);
+    return -1;
+}
+
+Qt::ItemFlags QuoteTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid())
+        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return f;
+}
+
+Qt::DropActions QuoteTableModel::supportedDropActions() const
+{
+    // A copy to the view: the row is moved by the drop itself, nothing is
+    // removed afterwards.
+    return Qt::CopyAction;
+}
+
+QStringList QuoteTableModel::mimeTypes() const
+{
+    return {kRowMime};
+}
+
+QMimeData *QuoteTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty() || size_t(indexes.first().row()) >= m_rows.size())
+        return nullptr;
+    // The row goes by its key (rows may be redrawn during the drag) and
+    // names its table: rows are dropped only where they came from.
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << quint64(quintptr(this)) << m_rows[size_t(indexes.first().row())].Key();
+    auto *data = new QMimeData;
+    data->setData(kRowMime, payload);
+    return data;
+}
+
+QString QuoteTableModel::draggedKey(const QMimeData *data) const
+{
+    if (!data || !data->hasFormat(kRowMime))
+        return {};
+    QDataStream in(data->data(kRowMime));
+    quint64 owner = 0;
+    QString key;
+    in >> owner >> key;
+    if (in.status() != QDataStream::Ok || owner != quint64(quintptr(this)))
+        return {};
+    return key;
+}
+
+bool QuoteTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                      const QModelIndex &parent) const
+{
+    return parent.isValid() && RowOf(draggedKey(data)) >= 0 && (!dropAllowed || dropAllowed());
+}
+
+bool QuoteTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const int from = RowOf(draggedKey(data));
+    if (from == parent.row())
+        return false;
+    emit rowDropped(from, parent.row());
+    return true;
 }
 
 int QuoteTableModel::ColumnNamed(const QString &name) const

@@ -29,11 +29,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+    // Rows are dragged within their own table and dropped on a row; the
+    // window moves them (rowDropped).
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    // Whether a drop is taken now (the feed's busy flag); default: always.
+    std::function<bool()> dropAllowed;
+
     Kind TableKind() const { return m_kind; }
     const std::vector<QuoteRow> &Rows() const { return m_rows; }
     // Replaces the rows (one reset of the view).
     void SetRows(std::vector<QuoteRow> rows);
     void MoveRow(int from, int to);
+    // The row with this key, or -1.
+    int RowOf(const QString &key) const;
     const std::vector<Column> &Columns() const { return m_columns; }
     std::vector<Column> &Columns() { return m_columns; }
     int ColumnNamed(const QString &name) const;
@@ -45,8 +60,13 @@ public:
     // The up/down value of each bank row, by key.
     QHash<QString, int> upDown;
 
+signals:
+    // A row of this table was dropped on row `onto`.
+    void rowDropped(int from, int onto);
+
 private:
     void sortRows();
+    QString draggedKey(const QMimeData *data) const;
 
     Kind m_kind;
     std::vector<Column> m_columns;

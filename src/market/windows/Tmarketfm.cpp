@@ -11,6 +11,8 @@
 #include "market/core/MarketFeeds.h"
 #include "market/core/QuoteTable.h"
 #include "model/IntList.h"
+#include "model/TBargainingHistory.h"
+#include "model/TMarketList.h"
 #include "model/TBranchBankController.h"
 #include "model/TKLineData.h"
 #include "model/SharedInstances.h"
@@ -23,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -79,6 +83,23 @@ protected:
     }
 };
 
+// A quote table that knows when one of its rows is being dragged (the
+// tables are not redrawn meanwhile).
+class QuoteTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    bool dragging = false;
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        dragging = true;
+        QTableView::startDrag(actions);
+        dragging = false;
+    }
+};
+
 namespace {
 
 QPushButton *toolButton(const QString &name, const QString &text, QWidget *parent)
@@ -90,7 +111,7 @@ QPushButton *toolButton(const QString &name, const QString &text, QWidget *paren
 
 QTableView *makeTable(const QString &name, QuoteTableModel *model, QWidget *parent, bool banded)
 {
-    auto *t = new QTableView(parent);
+    auto *t = new QuoteTableView(parent);
     t->setObjectName(name);
     if (banded) {
         auto *header = new BandedHeaderView(t);
@@ -99,6 +120,13 @@ QTableView *makeTable(const QString &name, QuoteTableModel *model, QWidget *pare
     t->setModel(model);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are dragged onto another row of the same table.
+    t->setDragEnabled(true);
+    t->setAcceptDrops(true);
+    t->setDropIndicatorShown(true);
+    t->setDragDropMode(QAbstractItemView::DragDrop);
+    t->setDragDropOverwriteMode(true);
+    t->setDefaultDropAction(Qt::CopyAction);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setSectionsMovable(true);
@@ -229,7 +257,14 @@ Tmarketfm::Tmarketfm(QWidget *parent) : QWidget(parent)
             quotePopup(t.left(2), t.mid(3), pos);
         }
     });
+    m_bankModel->dropAllowed = [] { return !BankMarketBusy.load(); };
+    m_intlModel->dropAllowed = [] { return !IntlMarketBusy.load(); };
+    m_indexModel->dropAllowed = [] { return !IntlMarketBusy.load(); };
     for (QTableView *t : {m_bank, m_intl, m_index}) {
+        t->installEventFilter(this);
+        t->horizontalHeader()->viewport()->installEventFilter(this);
+        connect(static_cast<QuoteTableModel *>(t->model()), &QuoteTableModel::rowDropped, this,
+                [this, t](int from, int onto) { rowDropped(t, from, onto); });
         connect(t, &QTableView::clicked, this, [this, t](const QModelIndex &i) { rowClicked(t, i); });
         connect(t, &QTableView::doubleClicked, this, [this, t](const QModelIndex &i) { rowDoubleClicked(t, i); });
         connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint &p) {
@@ -243,7 +278,6 @@ Tmarketfm::Tmarketfm(QWidget *parent) : QWidget(parent)
             const QuoteRow &r = static_cast<QuoteTableModel *>(t->model())->Rows()[size_t(i.row())];
             quotePopup(r.Code1, r.Code2, t->viewport()->mapToGlobal(p));
         });
-        connect(t->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [] {});
     }
 
     // Restore the saved sort orders.
@@ -257,6 +291,14 @@ Tmarketfm::Tmarketfm(QWidget *parent) : QWidget(parent)
         restore(m_intl, m_intlModel, Settings->CurrITSortColumn, Settings->CurrITSorted);
         restore(m_index, m_indexModel, Settings->IndexSortColumn, Settings->IndexSorted);
     }
+    // The quote page is told about the customer's deal history.
+    deals = [] {
+        std::vector<const TBargainingDetail *> list;
+        if (BargainingHistory)
+            for (const auto &d : BargainingHistory->Details)
+                list.push_back(d.get());
+        return list;
+    };
     InitChartTab();
 }
 
@@ -311,6 +353,14 @@ void Tmarketfm::applyBranch()
     m_tabs->setTabVisible(2, c->HasInterQuotes);
     m_tabs->setTabVisible(3, c->HasIndices);
     m_news->setVisible(c->HasNews);
+    ApplyBranchCaptions();
+}
+
+void Tmarketfm::ApplyBranchCaptions()
+{
+    const auto c = CurrentBranchController();
+    if (!c)
+        return;
     m_bankModel->upDownShown = c->ShowUpDown;
     m_bank->setColumnHidden(m_bankModel->ColumnNamed(QStringLiteral("ColUpDown")), !c->ShowUpDown);
     m_intl->setColumnHidden(m_intlModel->ColumnNamed(QStringLiteral("Colopen_price")), !c->ShowOpenPrice);
@@ -321,15 +371,25 @@ void Tmarketfm::applyBranch()
         const int first = 3 + band * 2;
         for (int k = 0; k < 2; ++k) {
             auto &col = cols[size_t(first + k)];
-            if (!b.Caption.isEmpty())
+            // The five price levels take the branch's captions as they are
+            // (an empty band caption leaves the columns' own captions);
+            // the two extension bands keep their own unless the branch
+            // names them.
+            if (band < 5 || !b.Caption.isEmpty()) {
                 col.band = b.Caption;
-            const QString caption = k == 0 ? b.BuyCaption : b.SellCaption;
-            if (!caption.isEmpty())
-                col.caption = caption;
+                col.caption = k == 0 ? b.BuyCaption : b.SellCaption;
+            }
             m_bank->setColumnHidden(first + k, band > 0 && !b.Visible);
         }
     }
     emit m_bankModel->headerDataChanged(Qt::Horizontal, 0, m_bankModel->columnCount() - 1);
+    m_bank->horizontalHeader()->viewport()->update();
+}
+
+void Tmarketfm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ApplyBranchCaptions();
 }
 
 void Tmarketfm::InitChartTab()
@@ -554,11 +614,69 @@ void Tmarketfm::MoveSelectedRow(int delta)
     t->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m->sortColumn = -1;
     m->MoveRow(row, row + delta);
+    listFollowsRows(m);
     selectRow(t, row + delta);
+}
+
+void Tmarketfm::rowDropped(QTableView *table, int from, int onto)
+{
+    if ((table == m_bank && BankMarketBusy.load()) || (table != m_bank && IntlMarketBusy.load()))
+        return;
+    auto *m = static_cast<QuoteTableModel *>(table->model());
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m->sortColumn = -1;
+    m->MoveRow(from, onto);
+    listFollowsRows(m);
+    selectRow(table, onto);
+}
+
+void Tmarketfm::listFollowsRows(const QuoteTableModel *model)
+{
+    // The bank list keeps its own order; the international and index lists
+    // follow their tables.
+    TMarketList *list = model == m_intlModel ? IntlMarketList : model == m_indexModel ? IndexMarketList : nullptr;
+    if (!list || !IntlFeedLock)
+        return;
+    QStringList keys;
+    for (const QuoteRow &r : model->Rows())
+        keys << r.Key();
+    QMutexLocker lock(IntlFeedLock);
+    QuoteTable::FollowRowOrder(*list, keys);
+}
+
+bool Tmarketfm::tablesHeld() const
+{
+    for (QTableView *t : {m_bank, m_intl, m_index})
+        if (static_cast<QuoteTableView *>(t)->dragging)
+            return true;
+    // Only while a button is still down: a release that went elsewhere
+    // never leaves the tables standing still.
+    return m_headerHeld && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+bool Tmarketfm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        // A header held down may be a band or column on its way elsewhere.
+        for (QTableView *t : {m_bank, m_intl, m_index})
+            if (watched == t->horizontalHeader()->viewport())
+                m_headerHeld = event->type() == QEvent::MouseButtonPress;
+    }
+    if (event->type() == QEvent::KeyPress && (watched == m_bank || watched == m_intl || watched == m_index)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->modifiers() & Qt::AltModifier) && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+            // Consumed even when refused, so the keys never move the focus.
+            MoveSelectedRow(k->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tmarketfm::RefreshBankTable()
 {
+    if (tablesHeld())
+        return;
     const MarketSnapshot snap = TakeMarketSnapshot();
     if (snap.Bank.empty())
         return;
@@ -582,6 +700,8 @@ void Tmarketfm::RefreshBankTable()
 
 void Tmarketfm::RefreshInterTables()
 {
+    if (tablesHeld())
+        return;
     const MarketSnapshot snap = TakeMarketSnapshot();
     if (snap.Intl.empty())
         return;

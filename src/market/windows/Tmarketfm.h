@@ -49,6 +49,9 @@ public:
     // Redraws the tables at the hub's hand-overs (does not start or stop it).
     void AttachHub(MarketFeedHub *hub);
     void InitChartTab();
+    // Band and column captions, band visibility and the optional columns
+    // from the branch (at every show).
+    void ApplyBranchCaptions();
     void RefreshBankTable();
     void RefreshInterTables();
     void LocatePair(const QString &query, int tab, bool selectTab);
@@ -95,6 +98,12 @@ public:
     // Rows up or down in the table of the current tab.
     void MoveSelectedRow(int delta);
 
+protected:
+    // Alt+Up / Alt+Down in a quote table move its selected row; a header
+    // held down stops the tables' redraws.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // A chart load ended: the bars shown, or -1 when it timed out.
     void chartDrawn(int bars);
@@ -109,6 +118,10 @@ private:
     void selectRow(QTableView *table, int row);
     void rowClicked(QTableView *table, const QModelIndex &index);
     void rowDoubleClicked(QTableView *table, const QModelIndex &index);
+    void rowDropped(QTableView *table, int from, int onto);
+    void listFollowsRows(const QuoteTableModel *model);
+    // A row dragged or a header held down: hand-overs leave the tables be.
+    bool tablesHeld() const;
 
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
@@ -131,5 +144,6 @@ private:
     quint64 m_chartRequest = 0;
     bool m_loading = false;
     bool m_handlingDoubleClick = false;
+    bool m_headerHeld = false;
     double m_lastFollow = 0;
 };
