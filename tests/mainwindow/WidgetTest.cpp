@@ -617,6 +617,8 @@ TEST_F(MainWindowTest, CustomQuoteList)
     ext.openTradePage = [&trades](const QString &a, const QString &b, int type) {
         trades << QStringLiteral("%1/%2 %3").arg(a, b).arg(type);
     };
+    QStringList charts;
+    ext.showPairChart = [&charts](const QString &pair) { charts << pair; };
     DummyPage *market = addPage(TMainfm::PageId::Market, QStringLiteral("Tmarketfm"));
     showWindow();
     quote("14", "01", 7.00, 7.10);
@@ -635,6 +637,7 @@ TEST_F(MainWindowTest, CustomQuoteList)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
     EXPECT_EQ(window->CurrentPage, market);
     EXPECT_EQ(market->activations, QList<int>{0});
+    EXPECT_EQ(charts, QStringList{"14/01"}) << "the chart of the row's pair";
 
     // A right-click on a row opens the pair menu for it; 实时交易 opens the
     // instant trade for the pair.
@@ -646,7 +649,7 @@ TEST_F(MainWindowTest, CustomQuoteList)
     EXPECT_EQ(c->Strcurr->toolTip(), QStringLiteral("14"));
     c->N1->trigger();
     c->PopupMenu->close();
-    EXPECT_EQ(trades, QStringList{"14/01 0"});
+    EXPECT_EQ(trades, QStringList{"01/14 0"}) << "the second code is bought, the first sold";
 }
 
 TEST_F(MainWindowTest, IndicesStripAndClock)

@@ -354,15 +354,101 @@ TEST_F(MarketWindowTest, ChartPagesPeriodsAndRepeatedDays)
     c->resize(800, 400);
     c->MoveCrosshair(QPoint(400, 200));
     EXPECT_GE(c->CrosshairBar(), 200);
-    // The minute chart's newest bar follows the live price; older bars stay.
+    // The minute chart follows the live price: the bars end long ago, so
+    // the price opens a new bar; older bars stay.
     BankMarketList->Clear();
     BankMarketList->Add(quote(gUsd, gJpy, 7.5));
     w.RefreshBankTable();
-    const TKLineData *newest = c->Bar(c->BarCount() - 1);
-    ASSERT_NE(newest, nullptr);
-    EXPECT_DOUBLE_EQ(newest->Price4, 7.5);
-    EXPECT_DOUBLE_EQ(newest->Price1, 7.5) << "the high rises with it";
-    EXPECT_DOUBLE_EQ(c->Bar(c->BarCount() - 2)->Price4, 7.25);
+    ASSERT_EQ(c->BarCount(), 301);
+    EXPECT_DOUBLE_EQ(c->Bar(300)->Price3, 7.5);
+    EXPECT_DOUBLE_EQ(c->Bar(299)->Price4, 7.25);
+    EXPECT_EQ(c->PageText(), "Page 4 of 4") << "the last page stays on show";
+    // Within the newest bar's five minutes it follows; after them a bar opens.
+    const double t0 = c->Bar(300)->KTime, minute = 1.0 / 1440;
+    c->FollowPrice(7.6, t0 + minute);
+    c->FollowPrice(7.55, t0 + 2 * minute);
+    ASSERT_EQ(c->BarCount(), 301);
+    EXPECT_DOUBLE_EQ(c->Bar(300)->Price1, 7.6) << "the high rises with it";
+    EXPECT_DOUBLE_EQ(c->Bar(300)->Price4, 7.55);
+    c->FollowPrice(7.4, t0 + 11 * minute);
+    ASSERT_EQ(c->BarCount(), 302);
+    EXPECT_NEAR(c->Bar(301)->KTime, t0 + 10 * minute, 1e-9) << "at the start of its interval";
+    EXPECT_DOUBLE_EQ(c->Bar(301)->Price3, 7.4);
+    EXPECT_DOUBLE_EQ(c->Bar(300)->Price4, 7.55);
+}
+
+TEST_F(MarketWindowTest, ChartTabAndInstrumentsFollowTheAccountAndTheBankList)
+{
+    answers["/kline?pair=1427&period=0"] = reply(200, "text/plain", dayBars(3, false));
+    Settings->CurrRT.clear();
+    Settings->CurrRT.append("38/14", 1);
+    BankMarketList->Clear(); // the window is there before the first quotes
+    Tmarketfm w;
+    EXPECT_TRUE(w.InstrumentMenu()->actions().isEmpty());
+    w.SaveLayout();
+    EXPECT_EQ(Settings->CurrRT.count(), 1) << "a table never filled keeps the saved order";
+
+    BankMarketList->Add(quote(gUsd, gJpy, 151.25));
+    BankMarketList->Add(quote(gEur, gOdd, 1));
+    w.RefreshBankTable();
+    ASSERT_EQ(w.InstrumentMenu()->actions().size(), 1) << "the pairs the branch supports";
+    EXPECT_EQ(w.CurrentPeriod(), int(ChartText::Day));
+    int drawn = -2;
+    QObject::connect(&w, &Tmarketfm::chartDrawn, [&](int bars) { drawn = bars; });
+    w.LocatePair("14/27", 0, true);
+    ASSERT_TRUE(waitFor([&] { return drawn != -2; }));
+    EXPECT_EQ(drawn, 3);
+
+    // A new account at a branch whose chart is the plug-in (whose program
+    // is not here): the bank table starts empty, the own chart is offered.
+    auto plugin = std::make_shared<TestController>();
+    plugin->base = server.base();
+    plugin->ChartMode = 2;
+    SetBranchController(plugin);
+    w.ResetPage();
+    EXPECT_EQ(w.BankModel()->rowCount(), 0);
+    EXPECT_TRUE(w.Tabs()->isTabVisible(0));
+    EXPECT_TRUE(w.NativeChart());
+    EXPECT_EQ(w.CurrentInstrument(), 0) << "no chart until an instrument is chosen";
+    plugin->ChartMode = 3;
+    w.ResetPage();
+    EXPECT_FALSE(w.Tabs()->isTabVisible(0)) << "a branch without charts";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MarketWindowTest, SelectedRowsOutliveHandOversAndTheTradePairIsSelected)
+{
+    Tmarketfm w;
+    w.RefreshInterTables();
+    w.RefreshBankTable();
+    auto selectedKey = [](QTableView *t) {
+        const QModelIndex i = t->currentIndex();
+        return i.isValid() ? static_cast<QuoteTableModel *>(t->model())->Rows()[size_t(i.row())].Key() : QString();
+    };
+    w.ActivatePage(2);
+    w.LocatePair("12/14", 2, true);
+    ASSERT_EQ(selectedKey(w.IntlTable()), "14/12");
+    // New prices, then a new pair: the row stays selected.
+    IntlMarketList->Item(1)->SellPrice0 = 0.8;
+    w.RefreshInterTables();
+    EXPECT_EQ(selectedKey(w.IntlTable()), "14/12");
+    EXPECT_EQ(w.IntlModel()->index(1, w.IntlModel()->ColumnNamed("Colnew_price")).data().toString(), "0.8000");
+    IntlMarketList->Add(quote(gEur, gUsd, 1.09)); // placed first by the saved order
+    Settings->CurrIT.clear();
+    Settings->CurrIT.append("38/14", 1);
+    w.RefreshInterTables();
+    EXPECT_EQ(selectedKey(w.IntlTable()), "14/12");
+    QTest::keyClick(w.IntlTable(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(w.IntlModel()->RowOf("14/12"), 1) << "the keys move the row still selected";
+
+    // The trade page's pair is selected in the table on show.
+    w.SelectPairInTables(27, 14);
+    EXPECT_EQ(selectedKey(w.IntlTable()), "14/27");
+    w.ActivatePage(1);
+    w.SelectPairInTables(14, 12);
+    EXPECT_EQ(selectedKey(w.BankTable()), "12/14");
+    w.SelectPairInTables(13, 14);
+    EXPECT_EQ(selectedKey(w.BankTable()), "12/14") << "a pair without a row changes nothing";
 }
 
 TEST_F(MarketWindowTest, NoDataSilentServerAndNewerRequestWins)

@@ -68,6 +68,8 @@ TEST(NewsDocumentTest, ElementsAndTimes)
         {"", NewsFeed::ParseResult::Empty, 0, "", "", 0, "empty"},
         {"<r><n><news_title>cut", NewsFeed::ParseResult::Malformed, 0, "", "", 0, "truncated"},
         {"<html><body><p>error<br></body></html>", NewsFeed::ParseResult::Malformed, 0, "", "", 0, "an HTML page"},
+        {"<HTML><head><title>502</title></head><body>Bad Gateway</body></HTML>", NewsFeed::ParseResult::Malformed, 0,
+         "", "", 0, "a well-formed web page"},
         {"not xml at all", NewsFeed::ParseResult::Malformed, 0, "", "", 0, "plain text"},
     };
     for (const auto &c : cases) {
@@ -163,6 +165,10 @@ TEST_F(NewsRefreshTest, FailuresAreSilent)
     answers["/five.xml"] = reply(500);
     ASSERT_TRUE(refreshAndWait());
     EXPECT_EQ(list.Html, "a<br>\n");
+    // A document is read by what it holds, whatever its label says.
+    answers["/five.xml"] = reply(200, "text/html", newsDoc({{"2", "b"}}));
+    ASSERT_TRUE(refreshAndWait());
+    EXPECT_EQ(list.Html, "b<br>\na<br>\n");
     // Without news nothing is fetched.
     hasNews = false;
     const size_t requests = server.requests().size();

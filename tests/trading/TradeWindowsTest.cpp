@@ -749,12 +749,12 @@ TEST_F(TradeWindowsTest, UnansweredRepeatsAskFiveQuotesAndDealNone)
 TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
 {
     open();
-    // F2 and the pair menu's "实时交易" (the menu names the bought currency
-    // first, the sold one second).
+    // F2 and the pair menu's "实时交易" (the menu buys the pair's second
+    // currency and sells its first).
     Settings->UseCert = true; // the trade commands need the certificate session
     window->TradeCommand(0);
     EXPECT_EQ(window->Trade->VisibleTradePage(), static_cast<TTradePage *>(pages.demand));
-    window->ShowPairMenu(QStringLiteral("27"), QStringLiteral("14"), QPoint(10, 10));
+    window->ShowPairMenu(QStringLiteral("14"), QStringLiteral("27"), QPoint(10, 10));
     window->Commands->N1->trigger();
     window->Commands->PopupMenu->hide();
     Settings->UseCert = false;
@@ -790,6 +790,16 @@ TEST_F(TradeWindowsTest, MainWindowHandsThePagesTheirPairPasswordAndCommands)
     pages.demand->RadOut->click();
     pages.demand->BtnYE->click();
     EXPECT_DOUBLE_EQ(pages.demand->edAmount->Value(), usable);
+
+    // "委托" opens the order page with the pair, the same way round.
+    Settings->UseCert = true;
+    window->ShowPairMenu(QStringLiteral("27"), QStringLiteral("14"), QPoint(10, 10));
+    window->Commands->N2->trigger();
+    window->Commands->PopupMenu->hide();
+    Settings->UseCert = false;
+    ASSERT_EQ(window->Trade->VisibleTradePage(), static_cast<TTradePage *>(pages.order));
+    EXPECT_EQ(pages.order->CbInCurr->Key(), 14);
+    EXPECT_EQ(pages.order->CbOutCurr->Key(), 27);
 }
 
 TEST_F(TradeWindowsTest, StartUpChecksTheTradesWhoseOutcomeWasNeverKnown)

@@ -25,6 +25,17 @@ QString PeriodCaption(int period)
 
 bool IsMinutePeriod(int period) { return period > Month; }
 
+int PeriodMinutes(int period)
+{
+    switch (period) {
+    case Min5: return 5;
+    case Min15: return 15;
+    case Min30: return 30;
+    case Min60: return 60;
+    default: return 0;
+    }
+}
+
 QString Shortest(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);

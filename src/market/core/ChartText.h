@@ -18,6 +18,8 @@ inline constexpr int kBarsPerPage = 100;
 enum Period { Day = 0, Month = 1, Min5 = 2, Min15 = 3, Min30 = 4, Min60 = 5 };
 QString PeriodCaption(int period);
 bool IsMinutePeriod(int period);
+// The length of a minute period's bar in minutes (0 for day and month).
+int PeriodMinutes(int period);
 
 // Shortest decimal form of a number ("1.2345", "7", "0.5").
 QString Shortest(double value);

@@ -68,6 +68,10 @@ ParseResult Parse(const QByteArray &xml, double loadMoment, std::vector<TForexNe
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1) {
+                // A web page (a server's or proxy's error page, well-formed
+                // or not) is no news document, whatever its label.
+                if (r.name().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+                    return ParseResult::Malformed;
                 sawRoot = true;
             } else if (depth == 2) {
                 current = TForexNews{};
@@ -175,10 +179,9 @@ void NewsRefresh::finished(QNetworkReply *reply, quint64 generation)
     if (generation != m_generation)
         return; // started before a reset: belongs to the previous account
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An HTML page (a server's or proxy's error page) is no news document.
-    const bool page = reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(
-        QLatin1String("html"), Qt::CaseInsensitive);
-    const QByteArray body = reply->error() == QNetworkReply::NoError && !page ? reply->readAll() : QByteArray();
+    // The body is judged, not its label: a news servlet may call its XML
+    // "text/html", and an error page read as news is malformed.
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     std::vector<TForexNews> items;
     const auto result = status >= 200 && status < 300 ? NewsFeed::Parse(body, Formats::now(), &items)
                                                       : NewsFeed::ParseResult::Empty;

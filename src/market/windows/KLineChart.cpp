@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 
 KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
 {
@@ -75,10 +76,26 @@ void KLineChart::Clear()
     rebuild();
 }
 
-void KLineChart::FollowPrice(double price)
+void KLineChart::FollowPrice(double price, double now)
 {
     if (m_bars.empty() || !ChartText::IsMinutePeriod(m_period) || !(price > 0))
         return;
+    const double span = ChartText::PeriodMinutes(m_period) / 1440.0;
+    const double since = now - m_bars.back().KTime;
+    constexpr double kSecond = 1.0 / 86400;
+    if (since >= span - kSecond) {
+        // A new bar opens at the live price, at the start of the interval
+        // that holds `now`.
+        TKLineData bar;
+        bar.KTime = m_bars.back().KTime + std::floor((since + kSecond) / span) * span;
+        bar.Price1 = bar.Price2 = bar.Price3 = bar.Price4 = price;
+        const bool onLastPage = m_page == Pages();
+        m_bars.push_back(bar);
+        if (onLastPage)
+            m_page = Pages();
+        rebuild();
+        return;
+    }
     TKLineData &last = m_bars.back();
     last.Price4 = price;
     last.Price1 = std::max(last.Price1, price);

@@ -23,8 +23,9 @@ public:
     // chart shows them oldest left. Shows the last page.
     void SetBars(const TKLineList &bars, int period, const QString &instrument);
     void Clear();
-    // A minute chart's newest bar follows a live price.
-    void FollowPrice(double price);
+    // A minute chart's newest bar follows a live price at `now` (days, the
+    // bars' clock); once the newest bar's time is over a new bar opens.
+    void FollowPrice(double price, double now);
 
     int BarCount() const { return int(m_bars.size()); }
     // Bar x of the whole series (0 the oldest), nullptr outside.

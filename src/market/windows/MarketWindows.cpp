@@ -83,14 +83,29 @@ void Install(TMainfm *window)
         if (owner)
             owner->ShowPairMenu(code1, code2, pos);
     };
-    // The quote page's trade requests, oriented as the pair menu's: "001"
-    // the instant trade, "002" the take-profit/stop-loss order.
+    // The quote page's trade requests: "001" the instant trade, "002" the
+    // take-profit/stop-loss order, each with the pair to buy and to sell.
     market->openTrade = [](const QString &buy, const QString &sell, const QString &request) {
         if (TMainfm::Ext().openTradePage)
-            TMainfm::Ext().openTradePage(sell, buy, request == QLatin1String("001") ? 0 : 1);
+            TMainfm::Ext().openTradePage(buy, sell, request == QLatin1String("001") ? 0 : 1);
+    };
+    // The custom quote list's pair: its chart, and its row in the tables.
+    QPointer<Tmarketfm> marketPage = market;
+    TMainfm::Ext().showPairChart = [marketPage](const QString &pair) {
+        if (marketPage)
+            marketPage->LocatePair(pair, 0, false);
+    };
+    TMainfm::Ext().selectMarketPair = [marketPage](int a, int b) {
+        if (marketPage)
+            marketPage->SelectPairInTables(a, b);
     };
     if (NewsList) {
-        window->RegisterPage(MainPageId::News, new TjhInfoFm(*NewsList, window));
+        auto *newsPage = new TjhInfoFm(*NewsList, window);
+        window->RegisterPage(MainPageId::News, newsPage);
+        newsPage->showOverview = [owner] {
+            if (owner)
+                owner->ShowPage(MainPageId::Overview);
+        };
         auto *news = new NewsRefresh(*NewsList, window);
         g_news = news;
         QPointer<TMainfm> w = window;

@@ -154,12 +154,24 @@ void QuoteTableModel::sortRows()
     });
 }
 
-void QuoteTableModel::SetRows(std::vector<QuoteRow> rows)
+bool QuoteTableModel::SetRows(std::vector<QuoteRow> rows)
 {
+    std::swap(m_rows, rows);
+    sortRows();
+    const bool sameRows = std::equal(m_rows.begin(), m_rows.end(), rows.begin(), rows.end(),
+                                     [](const QuoteRow &a, const QuoteRow &b) { return a.Key() == b.Key(); });
+    if (sameRows) {
+        // New prices only: the views keep their selection and scrolling.
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return false;
+    }
+    // The view must see the old rows until the reset begins.
+    std::swap(m_rows, rows);
     beginResetModel();
     m_rows = std::move(rows);
-    sortRows();
     endResetModel();
+    return true;
 }
 
 void QuoteTableModel::MoveRow(int from, int to)

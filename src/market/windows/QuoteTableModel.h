@@ -44,8 +44,10 @@ public:
 
     Kind TableKind() const { return m_kind; }
     const std::vector<QuoteRow> &Rows() const { return m_rows; }
-    // Replaces the rows (one reset of the view).
-    void SetRows(std::vector<QuoteRow> rows);
+    // Replaces the rows (sorted when a column is): new prices for the same
+    // rows in the same order redraw them (false); other rows reset the
+    // views (true).
+    bool SetRows(std::vector<QuoteRow> rows);
     void MoveRow(int from, int to);
     // The row with this key, or -1.
     int RowOf(const QString &key) const;

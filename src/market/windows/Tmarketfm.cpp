@@ -15,11 +15,13 @@
 #include "model/TMarketList.h"
 #include "model/TBranchBankController.h"
 #include "model/TKLineData.h"
+#include "model/TServerClock.h"
 #include "model/SharedInstances.h"
 #include "model/TForexNews.h"
 #include "model/TSettings.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/ProgramDir.h"
+#include "shell/core/MainWindowLogic.h"
 #include "shell/core/NotificationRouter.h"
 #include "trading/windows/TProgressFM.h"
 
@@ -347,8 +349,9 @@ void Tmarketfm::applyBranch()
     const auto c = CurrentBranchController();
     if (!c)
         return;
-    m_native = c->ChartMode == 0;
-    m_tabs->setTabVisible(0, c->ChartMode != 2 && c->ChartMode != 3);
+    const int mode = chartMode();
+    m_native = mode == MainWindowLogic::kChartNative;
+    m_tabs->setTabVisible(0, mode != MainWindowLogic::kChartPlugin && mode != MainWindowLogic::kChartNone);
     m_tabs->setTabVisible(1, c->HasBankQuotes);
     m_tabs->setTabVisible(2, c->HasInterQuotes);
     m_tabs->setTabVisible(3, c->HasIndices);
@@ -412,29 +415,98 @@ void Tmarketfm::InitChartTab()
         m_instrument = 0;
         if (!m_periodMenu->actions().isEmpty() && !m_instrumentMenu->actions().isEmpty())
             SelectPeriod(ChartText::Day);
-    } else {
-        const auto c = CurrentBranchController();
-        if (c && c->ChartMode == 1)
-            OpenQuotePage();
+    } else if (chartMode() == MainWindowLogic::kChartWebPage) {
+        OpenQuotePage();
+    }
+}
+
+int Tmarketfm::chartMode() const
+{
+    const auto c = CurrentBranchController();
+    if (!c)
+        return MainWindowLogic::kChartNative;
+    return MainWindowLogic::EffectiveChartMode(c->ChartMode, QFileInfo::exists(MainWindowLogic::PluginProgram()));
+}
+
+void Tmarketfm::ResetPage()
+{
+    // A new account (perhaps at another branch): the bank table starts
+    // empty and the chart tab is set up for the branch.
+    m_bankModel->SetRows({});
+    m_bankModel->upDown.clear();
+    InitChartTab();
+}
+
+void Tmarketfm::SelectPairInTables(int codeA, int codeB)
+{
+    if (codeA <= 0 || codeB <= 0)
+        return;
+    const QString a = QString::number(codeA).rightJustified(2, QLatin1Char('0'));
+    const QString b = QString::number(codeB).rightJustified(2, QLatin1Char('0'));
+    // Selected without taking the focus from where the customer types.
+    const int tab = m_tabs->currentIndex();
+    QTableView *t = tab == 1 || tab == 2 ? tableOf(tab) : nullptr;
+    if (!t)
+        return;
+    const int row = QuoteTable::FindPair(static_cast<QuoteTableModel *>(t->model())->Rows(), a + b);
+    if (row >= 0) {
+        t->selectRow(row);
+        t->setCurrentIndex(t->model()->index(row, 0));
     }
 }
 
 void Tmarketfm::buildInstrumentMenu()
 {
+    buildInstrumentMenu(TakeMarketSnapshot().Bank);
+}
+
+namespace {
+
+// The instruments of the bank list: pairs the branch supports, list order.
+std::vector<std::pair<int, const QuoteRow *>> instruments(const std::vector<QuoteRow> &bank)
+{
+    std::vector<std::pair<int, const QuoteRow *>> out;
+    for (const QuoteRow &r : bank)
+        if (supported(r.Code1) && supported(r.Code2))
+            out.emplace_back((r.Code1 + r.Code2).toInt(), &r);
+    return out;
+}
+
+} // namespace
+
+void Tmarketfm::buildInstrumentMenu(const std::vector<QuoteRow> &bank)
+{
     m_instrumentMenu->clear();
-    const MarketSnapshot snap = TakeMarketSnapshot();
-    for (const QuoteRow &r : snap.Bank) {
-        if (!supported(r.Code1) || !supported(r.Code2))
-            continue;
-        const int tag = (r.Code1 + r.Code2).toInt();
+    for (const auto &[tag, row] : instruments(bank)) {
+        const QuoteRow &r = *row;
         QAction *a = m_instrumentMenu->addAction(pairCaption(r));
         a->setCheckable(true);
         a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag] {
+        connect(a, &QAction::triggered, this, [this, tag = tag] {
             SelectInstrument(tag);
             QTimer::singleShot(0, this, &Tmarketfm::DrawChart);
         });
+        a->setChecked(tag == m_instrument);
     }
+}
+
+void Tmarketfm::followInstruments(const std::vector<QuoteRow> &bank)
+{
+    // The menu is built from the bank list, which may fill only after the
+    // window was set up: it follows the list's pairs.
+    if (!m_native)
+        return;
+    QList<int> now;
+    for (const auto &i : instruments(bank))
+        now << i.first;
+    QList<int> shown;
+    for (QAction *a : m_instrumentMenu->actions())
+        shown << a->data().toInt();
+    if (now == shown)
+        return;
+    buildInstrumentMenu(bank);
+    if (m_period < 0 && !m_instrumentMenu->actions().isEmpty())
+        SelectPeriod(ChartText::Day);
 }
 
 void Tmarketfm::SelectInstrument(int tag)
@@ -686,15 +758,13 @@ void Tmarketfm::RefreshBankTable()
     m_intlRows = snap.Intl;
     for (const QuoteRow &r : rows)
         m_bankModel->upDown.insert(r.Key(), QuoteTable::UpDown(QuoteTable::PairChange(snap.Intl, r.Code1, r.Code2)));
-    const QString selected = m_bank->currentIndex().isValid() ? m_bankModel->Rows()[size_t(m_bank->currentIndex().row())].Key() : QString();
-    m_bankModel->SetRows(std::move(rows));
-    if (!selected.isEmpty())
-        m_bank->selectRow(QuoteTable::FindPair(m_bankModel->Rows(), selected));
+    setRows(m_bank, std::move(rows));
+    followInstruments(snap.Bank);
     // A minute chart's newest bar follows the bank's basic selling price.
     if (m_native && m_instrument > 0 && !m_loading) {
         const int r = QuoteTable::FindPair(snap.Bank, ChartText::TagText(m_instrument));
         if (r >= 0)
-            m_chart->FollowPrice(snap.Bank[size_t(r)].Sell[0]);
+            m_chart->FollowPrice(snap.Bank[size_t(r)].Sell[0], ProgramNow());
     }
 }
 
@@ -709,12 +779,27 @@ void Tmarketfm::RefreshInterTables()
     std::vector<QuoteRow> rows = m_intlModel->Rows();
     const QStringList saved = Settings ? QuoteTable::SavedOrder(Settings->CurrIT) : QStringList();
     QuoteTable::MergePairs(rows, snap.Intl, saved, m_intlModel->sortColumn >= 0, supported);
-    m_intlModel->SetRows(std::move(rows));
+    setRows(m_intl, std::move(rows));
     if (!snap.Indices.empty()) {
         std::vector<QuoteRow> idx = m_indexModel->Rows();
         const QStringList savedIdx = Settings ? QuoteTable::SavedOrder(Settings->IndexListSortList) : QStringList();
         QuoteTable::MergeIndices(idx, snap.Indices, savedIdx, m_indexModel->sortColumn >= 0);
-        m_indexModel->SetRows(std::move(idx));
+        setRows(m_index, std::move(idx));
+    }
+}
+
+void Tmarketfm::setRows(QTableView *table, std::vector<QuoteRow> rows)
+{
+    auto *m = static_cast<QuoteTableModel *>(table->model());
+    const QModelIndex current = table->currentIndex();
+    const QString selected = current.isValid() ? m->Rows()[size_t(current.row())].Key() : QString();
+    if (!m->SetRows(std::move(rows)) || selected.isEmpty())
+        return; // same rows in the same order: the selection stands
+    // The rows changed: the selected pair stays selected where it went.
+    const int row = m->RowOf(selected);
+    if (row >= 0) {
+        table->selectionModel()->setCurrentIndex(m->index(row, current.column()),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -722,7 +807,10 @@ void Tmarketfm::SaveLayout()
 {
     if (!Settings)
         return;
-    auto order = [](const QuoteTableModel *m) {
+    // A table the feeds never filled keeps the order saved before.
+    auto order = [](const QuoteTableModel *m, const IntList &saved) {
+        if (m->Rows().empty())
+            return saved;
         IntList list;
         for (const QuoteRow &r : m->Rows())
             list.append(r.Key(), 1);
@@ -734,9 +822,9 @@ void Tmarketfm::SaveLayout()
     auto direction = [](const QuoteTableModel *m) {
         return m->sortColumn < 0 ? 0 : m->sortOrder == Qt::AscendingOrder ? 1 : 2;
     };
-    Settings->CurrRT = order(m_bankModel);
-    Settings->CurrIT = order(m_intlModel);
-    Settings->IndexListSortList = order(m_indexModel);
+    Settings->CurrRT = order(m_bankModel, Settings->CurrRT);
+    Settings->CurrIT = order(m_intlModel, Settings->CurrIT);
+    Settings->IndexListSortList = order(m_indexModel, Settings->IndexListSortList);
     Settings->CurrRTSortColumn = column(m_bankModel);
     Settings->CurrRTSorted = direction(m_bankModel);
     Settings->CurrITSortColumn = column(m_intlModel);

@@ -45,6 +45,11 @@ public:
     QString PageClassName() const override { return QStringLiteral("Tmarketfm"); }
     void ActivatePage(int type) override;
     void HandleNotification(int message, int flag) override;
+    // A new account: the bank table emptied, the chart tab set up again.
+    void ResetPage() override;
+    // The pair (two codes) selected in the bank or international table,
+    // whichever is shown, without taking the focus.
+    void SelectPairInTables(int codeA, int codeB);
 
     // Redraws the tables at the hub's hand-overs (does not start or stop it).
     void AttachHub(MarketFeedHub *hub);
@@ -111,6 +116,12 @@ signals:
 private:
     void tabChanged(int tab);
     void buildInstrumentMenu();
+    void buildInstrumentMenu(const std::vector<QuoteRow> &bank);
+    void followInstruments(const std::vector<QuoteRow> &bank);
+    // The branch's chart mode, the plug-in's falling back to the own chart.
+    int chartMode() const;
+    // New rows for a table, its selected pair kept selected.
+    void setRows(QTableView *table, std::vector<QuoteRow> rows);
     void applyBranch();
     void chartLoaded(quint64 request, const std::shared_ptr<TKLineList> &bars);
     QString instrumentCaption() const;
@@ -145,5 +156,4 @@ private:
     bool m_loading = false;
     bool m_handlingDoubleClick = false;
     bool m_headerHeld = false;
-    double m_lastFollow = 0;
 };

@@ -3,6 +3,7 @@
 #include "model/TIndexInfo.h"
 #include "model/TMarketList.h"
 #include "platform/core/Formats.h"
+#include "platform/core/ProgramDir.h"
 
 #include <QCryptographicHash>
 
@@ -67,6 +68,16 @@ QString CalculatorPageFor(const QString &target)
                                    QStringLiteral("CalcForeSaving.htm"), QStringLiteral("CalcExRate.htm")};
     const QString name = target.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
     return pages.contains(name) ? QStringLiteral("FinanceCalculator\\html\\") + name : QString();
+}
+
+QString PluginProgram()
+{
+    return programFile(QStringLiteral("plugin\\SStar\\ss.exe"));
+}
+
+int EffectiveChartMode(int branchMode, bool pluginPresent)
+{
+    return branchMode == kChartPlugin && !pluginPresent ? kChartNative : branchMode;
 }
 
 QString PluginParameter(const QDateTime &t)

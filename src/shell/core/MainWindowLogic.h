@@ -76,5 +76,10 @@ inline constexpr int kChartNone = 3;
 // The chart plug-in's parameter: the MD5 digest of the local time as
 // "yyyyMMddhhnn", 32 upper-case hexadecimal digits.
 QString PluginParameter(const QDateTime &localTime);
+// The chart plug-in's program in the program folder.
+QString PluginProgram();
+// The chart the windows offer: the plug-in's mode falls back to the
+// client's own chart when the plug-in's program is not there.
+int EffectiveChartMode(int branchMode, bool pluginPresent);
 
 } // namespace MainWindowLogic

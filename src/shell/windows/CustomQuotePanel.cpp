@@ -53,11 +53,13 @@ CustomQuotePanel::CustomQuotePanel(QWidget *parent) : QObject(parent)
     lbStale->hide();
     cm->addWidget(lbStale);
 
-    connect(tlCustomBankMarket, &QTableView::doubleClicked, this, [this](const QModelIndex &) {
+    connect(tlCustomBankMarket, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const auto c = CurrentBranchController();
-        if (c && (c->ChartMode == MainWindowLogic::kChartPlugin || c->ChartMode == MainWindowLogic::kChartNone))
+        if (!index.isValid()
+            || (c && (c->ChartMode == MainWindowLogic::kChartPlugin || c->ChartMode == MainWindowLogic::kChartNone)))
             return;
-        emit chartRequested();
+        const auto &q = CustomQuotes->quoteAt(index.row());
+        emit chartRequested(q.code1 + QLatin1Char('/') + q.code2);
     });
     connect(tlCustomBankMarket, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = tlCustomBankMarket->indexAt(pos);

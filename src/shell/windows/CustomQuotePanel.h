@@ -50,7 +50,8 @@ public:
 signals:
     // A double-click on a row where the branch's chart is shown in the
     // market window.
-    void chartRequested();
+    // A row's pair ("14/27") for the chart.
+    void chartRequested(const QString &pair);
     // A right-click on a row: the pair menu for it.
     void pairMenuRequested(const QString &codeA, const QString &codeB, const QPoint &globalPos);
 

@@ -140,7 +140,7 @@ void MainCommands::buildMenu()
         if (mode == MainWindowLogic::kChartNone)
             return;
         if (mode == MainWindowLogic::kChartPlugin) {
-            const QString exe = programFile(QStringLiteral("plugin\\SStar\\ss.exe"));
+            const QString exe = MainWindowLogic::PluginProgram();
             // Without the plug-in (never there on this platform) the
             // client's own chart opens instead.
             if (QFileInfo::exists(exe)
@@ -256,8 +256,14 @@ void MainCommands::buildPairMenu()
         const auto &ext = MainExtensions::Current();
         if (!Settings || !Settings->UseCert || !ext.openTradePage)
             return;
-        // Strcurr: caption = second code, hint = first code.
-        ext.openTradePage(Strcurr->toolTip(), Strcurr->text(), type);
+        // Strcurr: caption = the second code, the currency to buy; hint =
+        // the first code, the one to sell. A sub-account's menu carries its
+        // currency alone (no hint): that currency is the one sold.
+        const QString caption = Strcurr->text(), hint = Strcurr->toolTip();
+        if (hint.isEmpty())
+            ext.openTradePage(QString(), caption, type);
+        else
+            ext.openTradePage(caption, hint, type);
     };
     connect(N1, &QAction::triggered, this, [openTrade] { openTrade(0); });
     connect(N2, &QAction::triggered, this, [openTrade] { openTrade(1); });

@@ -34,7 +34,12 @@ struct MainExtensions {
     std::function<bool(QWidget *)> chooseIndices;
     std::function<void(QWidget *)> checkForUpdate;
     std::function<void(QWidget *, const MainBulletin &)> showBulletin;
-    std::function<void(const QString &codeA, const QString &codeB, int tradeType)> openTradePage;
+    // The market window: the chart of a pair ("14/27"); the pair selected
+    // in its bank or international table, whichever it shows.
+    std::function<void(const QString &pair)> showPairChart;
+    std::function<void(int codeA, int codeB)> selectMarketPair;
+    // The trade page of the type (0 instant, 1 order) with the pair preset.
+    std::function<void(const QString &bought, const QString &sold, int tradeType)> openTradePage;
     std::function<uint32_t()> tickCount; // default: TSettings::TickCount
     // A trade flow is open: the automatic reloads wait for its end
     // (MainTimers::TradeFlowEnded).

@@ -155,7 +155,11 @@ void TMainfm::connectParts()
     connect(Trade, &TradeArea::collapsedChanged, Quotes, &CustomQuotePanel::SetTradeCollapsed);
     connect(Quotes->BtnCustom, &QPushButton::clicked, Commands->mnuCustomQuote, &QAction::trigger);
     connect(Quotes->btnToggleTrans, &QToolButton::clicked, this, &TMainfm::ToggleTransCollapsed);
-    connect(Quotes, &CustomQuotePanel::chartRequested, this, [this] { ShowPage(PageId::Market, 0); });
+    connect(Quotes, &CustomQuotePanel::chartRequested, this, [this](const QString &pair) {
+        ShowPage(PageId::Market, 0);
+        if (Ext().showPairChart)
+            Ext().showPairChart(pair);
+    });
     connect(Quotes, &CustomQuotePanel::pairMenuRequested, this, &TMainfm::ShowPairMenu);
 
     connect(Strip, &IndicesStrip::viewAllRequested, this, [this] { ShowPage(PageId::Market, 3); });
@@ -337,6 +341,13 @@ void TMainfm::ApplyAccount()
         QuoteLayouts::RebuildFromCustom(*BankMarketList, Settings->CurrCustom, *CurrencyList);
     }
     Quotes->Clear();
+    // The market window's bank table too; its chart tab follows the branch.
+    if (auto *market = dynamic_cast<TMainPage *>(Page(PageId::Market))) {
+        try {
+            market->ResetPage();
+        } catch (...) {
+        }
+    }
     // 3.
     Trade->pnlTransArea->setEnabled(true);
     Commands->EnableTradeCommands();
@@ -458,6 +469,8 @@ void TMainfm::SelectPair(int a, int b)
 {
     if (a <= 0 || b <= 0)
         return;
+    if (Ext().selectMarketPair)
+        Ext().selectMarketPair(a, b);
     Quotes->SelectPair(a, b);
 }
 

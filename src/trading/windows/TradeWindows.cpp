@@ -171,15 +171,15 @@ Pages Install(TMainfm *window)
             cancel->FillOrders();
     });
 
-    // The pair menu's "实时交易": the instant trade with the pair.
+    // The pair menu's "实时交易" and "委托" (and the quote page's trade
+    // requests): the instant trade or the order page with the pair.
     QPointer<TMainfm> main(window);
-    QPointer<TFrmJSTrans> demand(pages.demand);
-    TMainfm::Ext().openTradePage = [main, demand](const QString &codeA, const QString &codeB, int type) {
+    TMainfm::Ext().openTradePage = [main](const QString &bought, const QString &sold, int type) {
         if (!main)
             return;
         main->TradeCommand(type);
-        if (type == 0 && demand && main->Trade->VisibleTradePage() == demand.data())
-            demand->SetPairFromText(codeA, codeB);
+        if (TTradePage *page = main->Trade->VisibleTradePage())
+            page->SetPairFromText(bought, sold);
     };
 
     // Automatic reloads wait while a trade flow is open and run once it ends.
