@@ -18,6 +18,7 @@
 #include "model/TBranchBankController.h"
 #include "model/TCurrency.h"
 #include "model/TForexNews.h"
+#include "model/TKLineData.h"
 #include "model/TMarket.h"
 #include "model/TMarketList.h"
 #include "model/TSettings.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -375,6 +377,20 @@ TEST_F(MarketWindowTest, ChartPagesPeriodsAndRepeatedDays)
     EXPECT_NEAR(c->Bar(301)->KTime, t0 + 10 * minute, 1e-9) << "at the start of its interval";
     EXPECT_DOUBLE_EQ(c->Bar(301)->Price3, 7.4);
     EXPECT_DOUBLE_EQ(c->Bar(300)->Price4, 7.55);
+
+    // Prices on the axis: grouped, four decimals, a live price beyond the
+    // range widens it.
+    TKLineList gold;
+    auto *bar = gold.Emplace();
+    bar->KTime = t0;
+    bar->Price1 = 2400, bar->Price2 = 2300, bar->Price3 = 2310, bar->Price4 = 2390;
+    c->SetBars(gold, ChartText::Min5, "黄金");
+    const QStringList labels = c->PriceLabels();
+    ASSERT_EQ(labels.size(), 5);
+    for (const QString &l : labels)
+        EXPECT_TRUE(QRegularExpression("^\\d,\\d{3}\\.\\d{4}$").match(l).hasMatch()) << l.toStdString();
+    c->FollowPrice(2500, t0 + minute);
+    EXPECT_GT(c->PriceLabels().last().remove(QLatin1Char(',')).toDouble(), 2500);
 }
 
 TEST_F(MarketWindowTest, ChartTabAndInstrumentsFollowTheAccountAndTheBankList)

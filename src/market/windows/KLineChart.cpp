@@ -1,6 +1,7 @@
 #include "KLineChart.h"
 
 #include "market/core/ChartText.h"
+#include "platform/core/Formats.h"
 
 #include <QCategoryAxis>
 #include <QCandlestickSeries>
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QValueAxis>
 #include <algorithm>
-#include <cmath>
 #include <cmath>
 
 KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
@@ -37,10 +37,17 @@ KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
     QFont small = m_dates->labelsFont();
     small.setPointSize(7);
     m_dates->setLabelsFont(small);
+    // The prices' grid comes from a value axis; their labels, grouped with
+    // four decimals (2,345.5000), from a category axis over the same range.
     m_axisY = new QValueAxis;
-    m_axisY->setLabelFormat(QStringLiteral("%.4f"));
+    m_axisY->setLabelsVisible(false);
+    m_axisY->setTickCount(kPriceTicks);
+    m_prices = new QCategoryAxis;
+    m_prices->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_prices->setGridLineVisible(false);
     c->addAxis(m_axisX, Qt::AlignBottom);
     c->addAxis(m_dates, Qt::AlignBottom);
+    c->addAxis(m_prices, Qt::AlignLeft);
     c->addAxis(m_axisY, Qt::AlignLeft);
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
@@ -101,6 +108,8 @@ void KLineChart::FollowPrice(double price, double now)
     last.Price1 = std::max(last.Price1, price);
     last.Price2 = std::min(last.Price2, price);
     if (m_page == Pages()) {
+        if (price < m_axisY->min() || price > m_axisY->max())
+            fitPrices(std::min(m_axisY->min(), price), std::max(m_axisY->max(), price));
         const int first = (m_page - 1) * ChartText::kBarsPerPage;
         if (QCandlestickSet *set = m_series->sets().value(int(m_bars.size()) - 1 - first)) {
             set->setClose(last.Price4);
@@ -164,13 +173,37 @@ void KLineChart::rebuild()
     m_dates->setRange(-0.5, ChartText::kBarsPerPage - 0.5);
     for (int x = first; x < last; x += 10)
         m_dates->append(AxisLabel(x) + QString(x - first, QChar(0x200B)), x - first);
-    if (!sets.isEmpty()) {
-        const double pad = (hi - lo) * 0.05 + 1e-6;
-        m_axisY->setRange(lo - pad, hi + pad);
-    }
+    if (!sets.isEmpty())
+        fitPrices(lo, hi);
     m_pageText->setText(PageText());
     m_vLine->hide();
     m_hLine->hide();
+}
+
+void KLineChart::fitPrices(double lo, double hi)
+{
+    const double pad = (hi - lo) * 0.05 + 1e-6;
+    lo -= pad;
+    hi += pad;
+    m_axisY->setRange(lo, hi);
+    for (const QString &label : m_prices->categoriesLabels())
+        m_prices->remove(label);
+    m_prices->setStartValue(lo);
+    m_prices->setRange(lo, hi);
+    for (int i = 0; i < kPriceTicks; ++i) {
+        const double v = lo + (hi - lo) * i / (kPriceTicks - 1);
+        // Labels must differ: a narrow range repeats texts, told apart by
+        // invisible marks.
+        m_prices->append(Formats::formatGrouped(v, 4) + QString(i, QChar(0x200B)), v);
+    }
+}
+
+QStringList KLineChart::PriceLabels() const
+{
+    QStringList labels;
+    for (const QString &l : m_prices->categoriesLabels())
+        labels << QString(l).remove(QChar(0x200B));
+    return labels;
 }
 
 int KLineChart::barAt(const QPoint &pos) const

@@ -41,6 +41,8 @@ public:
     void MoveCrosshair(const QPoint &pos);
     // The bar x's axis label.
     QString AxisLabel(int x) const;
+    // The labels of the price axis, bottom to top.
+    QStringList PriceLabels() const;
 
 signals:
     void rightClicked(const QPoint &globalPos);
@@ -52,6 +54,9 @@ protected:
 
 private:
     void rebuild();
+    // The price axis over lo..hi, with a margin.
+    void fitPrices(double lo, double hi);
+    static constexpr int kPriceTicks = 5;
     int barAt(const QPoint &pos) const;
 
     std::vector<TKLineData> m_bars; // oldest first: x = index
@@ -62,7 +67,8 @@ private:
     QCandlestickSeries *m_series;
     QValueAxis *m_axisX;      // bar positions (no labels)
     QCategoryAxis *m_dates;   // the dates under every tenth bar
-    QValueAxis *m_axisY;
+    QValueAxis *m_axisY;      // prices (grid only)
+    QCategoryAxis *m_prices;  // the prices' labels
     QGraphicsLineItem *m_vLine;
     QGraphicsLineItem *m_hLine;
     QGraphicsSimpleTextItem *m_pageText;
