@@ -266,7 +266,7 @@ Tmarketfm::Tmarketfm(QWidget *parent) : QWidget(parent)
         t->installEventFilter(this);
         t->horizontalHeader()->viewport()->installEventFilter(this);
         connect(static_cast<QuoteTableModel *>(t->model()), &QuoteTableModel::rowDropped, this,
-                [this, t](int from, int onto) { rowDropped(t, from, onto); });
+                [this, t](int from, int onto) { moveRow(t, from, onto); });
         connect(t, &QTableView::clicked, this, [this, t](const QModelIndex &i) { rowClicked(t, i); });
         connect(t, &QTableView::doubleClicked, this, [this, t](const QModelIndex &i) { rowDoubleClicked(t, i); });
         connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint &p) {
@@ -675,26 +675,20 @@ void Tmarketfm::rowDoubleClicked(QTableView *table, const QModelIndex &index)
 
 void Tmarketfm::MoveSelectedRow(int delta)
 {
-    const int tab = m_tabs->currentIndex();
-    QTableView *t = tableOf(tab);
-    if (!t || (t == m_bank && BankMarketBusy.load()) || (t != m_bank && IntlMarketBusy.load()))
-        return;
-    auto *m = static_cast<QuoteTableModel *>(t->model());
-    const int row = t->currentIndex().row();
-    if (row < 0 || row + delta < 0 || row + delta >= m->rowCount())
-        return;
-    t->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m->sortColumn = -1;
-    m->MoveRow(row, row + delta);
-    listFollowsRows(m);
-    selectRow(t, row + delta);
+    QTableView *t = tableOf(m_tabs->currentIndex());
+    const int row = t ? t->currentIndex().row() : -1;
+    if (row >= 0)
+        moveRow(t, row, row + delta);
 }
 
-void Tmarketfm::rowDropped(QTableView *table, int from, int onto)
+void Tmarketfm::moveRow(QTableView *table, int from, int onto)
 {
-    if ((table == m_bank && BankMarketBusy.load()) || (table != m_bank && IntlMarketBusy.load()))
+    // Not while the table's feed merges into its list.
+    if ((table == m_bank ? BankMarketBusy : IntlMarketBusy).load())
         return;
     auto *m = static_cast<QuoteTableModel *>(table->model());
+    if (from < 0 || onto < 0 || from >= m->rowCount() || onto >= m->rowCount() || from == onto)
+        return;
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m->sortColumn = -1;
     m->MoveRow(from, onto);

@@ -129,7 +129,9 @@ private:
     void selectRow(QTableView *table, int row);
     void rowClicked(QTableView *table, const QModelIndex &index);
     void rowDoubleClicked(QTableView *table, const QModelIndex &index);
-    void rowDropped(QTableView *table, int from, int onto);
+    // A row moved (keys, buttons or a drop): the sort order cleared, the
+    // list following, the row selected where it went.
+    void moveRow(QTableView *table, int from, int onto);
     void listFollowsRows(const QuoteTableModel *model);
     // A row dragged or a header held down: hand-overs leave the tables be.
     bool tablesHeld() const;

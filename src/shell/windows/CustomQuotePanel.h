@@ -49,8 +49,7 @@ public:
 
 signals:
     // A double-click on a row where the branch's chart is shown in the
-    // market window.
-    // A row's pair ("14/27") for the chart.
+    // market window: the row's pair ("14/27") for the chart.
     void chartRequested(const QString &pair);
     // A right-click on a row: the pair menu for it.
     void pairMenuRequested(const QString &codeA, const QString &codeB, const QPoint &globalPos);
