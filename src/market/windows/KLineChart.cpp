@@ -13,6 +13,24 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A category axis names its categories by their labels, which must differ:
+// a repeated text carries invisible marks.
+constexpr QChar kMark(0x200B);
+
+void setAxisLabels(QCategoryAxis *axis, double lo, double hi, const std::vector<std::pair<QString, double>> &labels)
+{
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(lo);
+    axis->setRange(lo, hi);
+    for (size_t i = 0; i < labels.size(); ++i)
+        axis->append(labels[i].first + QString(qsizetype(i), kMark), labels[i].second);
+}
+
+} // namespace
+
 KLineChart::KLineChart(QWidget *parent) : QChartView(parent)
 {
     setObjectName(QStringLiteral("chtKLine"));
@@ -165,14 +183,11 @@ void KLineChart::rebuild()
     }
     m_series->append(sets);
     m_axisX->setRange(-0.5, ChartText::kBarsPerPage - 0.5);
-    // Every tenth bar's date under it; the names must differ, so repeated
-    // times (and the blank start) carry invisible marks.
-    for (const QString &label : m_dates->categoriesLabels())
-        m_dates->remove(label);
-    m_dates->setStartValue(-0.5);
-    m_dates->setRange(-0.5, ChartText::kBarsPerPage - 0.5);
+    // Every tenth bar's date under it.
+    std::vector<std::pair<QString, double>> dates;
     for (int x = first; x < last; x += 10)
-        m_dates->append(AxisLabel(x) + QString(x - first, QChar(0x200B)), x - first);
+        dates.emplace_back(AxisLabel(x), x - first);
+    setAxisLabels(m_dates, -0.5, ChartText::kBarsPerPage - 0.5, dates);
     if (!sets.isEmpty())
         fitPrices(lo, hi);
     m_pageText->setText(PageText());
@@ -186,23 +201,19 @@ void KLineChart::fitPrices(double lo, double hi)
     lo -= pad;
     hi += pad;
     m_axisY->setRange(lo, hi);
-    for (const QString &label : m_prices->categoriesLabels())
-        m_prices->remove(label);
-    m_prices->setStartValue(lo);
-    m_prices->setRange(lo, hi);
+    std::vector<std::pair<QString, double>> prices;
     for (int i = 0; i < kPriceTicks; ++i) {
         const double v = lo + (hi - lo) * i / (kPriceTicks - 1);
-        // Labels must differ: a narrow range repeats texts, told apart by
-        // invisible marks.
-        m_prices->append(Formats::formatGrouped(v, 4) + QString(i, QChar(0x200B)), v);
+        prices.emplace_back(Formats::formatGrouped(v, 4), v);
     }
+    setAxisLabels(m_prices, lo, hi, prices);
 }
 
 QStringList KLineChart::PriceLabels() const
 {
     QStringList labels;
     for (const QString &l : m_prices->categoriesLabels())
-        labels << QString(l).remove(QChar(0x200B));
+        labels << QString(l).remove(kMark);
     return labels;
 }
 

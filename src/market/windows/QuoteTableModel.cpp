@@ -137,17 +137,17 @@ void QuoteTableModel::sort(int column, Qt::SortOrder order)
     sortColumn = column;
     sortOrder = order;
     beginResetModel();
-    sortRows();
+    sortRows(m_rows);
     endResetModel();
 }
 
-void QuoteTableModel::sortRows()
+void QuoteTableModel::sortRows(std::vector<QuoteRow> &rows) const
 {
     if (sortColumn < 0 || size_t(sortColumn) >= m_columns.size())
         return;
     const Column &c = m_columns[size_t(sortColumn)];
     const bool asc = sortOrder == Qt::AscendingOrder;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QuoteRow &a, const QuoteRow &b) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const QuoteRow &a, const QuoteRow &b) {
         if (c.value)
             return QuoteTable::NumberBefore(c.value(a), c.value(b), asc);
         return asc ? c.text(a).localeAwareCompare(c.text(b)) < 0 : c.text(a).localeAwareCompare(c.text(b)) > 0;
@@ -156,18 +156,16 @@ void QuoteTableModel::sortRows()
 
 bool QuoteTableModel::SetRows(std::vector<QuoteRow> rows)
 {
-    std::swap(m_rows, rows);
-    sortRows();
+    sortRows(rows);
     const bool sameRows = std::equal(m_rows.begin(), m_rows.end(), rows.begin(), rows.end(),
                                      [](const QuoteRow &a, const QuoteRow &b) { return a.Key() == b.Key(); });
     if (sameRows) {
         // New prices only: the views keep their selection and scrolling.
+        m_rows = std::move(rows);
         if (!m_rows.empty())
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         return false;
     }
-    // The view must see the old rows until the reset begins.
-    std::swap(m_rows, rows);
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();

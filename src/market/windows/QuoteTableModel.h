@@ -67,7 +67,7 @@ signals:
     void rowDropped(int from, int onto);
 
 private:
-    void sortRows();
+    void sortRows(std::vector<QuoteRow> &rows) const;
     QString draggedKey(const QMimeData *data) const;
 
     Kind m_kind;
